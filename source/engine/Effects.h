@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Controls.h"
+#include "DelayLine.h"
+#include "Stereo.h"
+
+#include <array>
+
+namespace tsr
+{
+// The stereo chain behind the current engine's voices: shatter (sample hold
+// and bit reduction), resonator (cross-fed comb pair), echo (modulated
+// ping-pong delay) and halo (four-line feedback network with two diffusers).
+// Each stage's control at 0 removes it from the signal while its lines keep
+// running.
+struct Effects
+{
+    DelayLine echoLeft, echoRight;
+    DelayLine combLeft, combRight;
+    std::array<DelayLine, 4> haloLines;
+    DelayLine diffuserLeft, diffuserRight;
+    std::array<float, 4> haloDamp {};
+    float sampleRate = 48000.0f;
+    float echoPhase = 0.0f;
+    float crushPhase = 1.0f;
+    float heldLeft = 0.0f;
+    float heldRight = 0.0f;
+    float combDelay = 0.0f;
+    float echoDelay = 0.0f;
+
+    // Sizes every line for the (already clamped) rate and resets the chain.
+    void prepare (double rate);
+
+    // Zeros every line and the scalar state without reallocating.
+    void reset() noexcept;
+
+    // One stereo sample through the four stages; reads motion, space,
+    // resonator, shatter and halo of the smoothed record and genes 8, 9, 19,
+    // 20, 21 and 22 of the smoothed genome.
+    [[nodiscard]] Stereo process (float inLeft, float inRight, const Controls& smoothed, const Genome& genes) noexcept;
+};
+} // namespace tsr

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "AcidBank.h"
+#include "Controls.h"
+#include "Effects.h"
+#include "Genome.h"
+#include "LegacyEngine.h"
+#include "Stereo.h"
+
+#include <array>
+#include <cstdint>
+#include <limits>
+
+namespace tsr
+{
+// The sound engine: 14 voices rendered at twice the sample rate, the pattern
+// clock, the effects chain and the embedded legacy engine. One tick per output
+// sample; nothing allocates outside prepare().
+class Engine
+{
+public:
+    static constexpr int numVoices = 14;
+    static constexpr int numPolyVoices = 12; // 0..11 play MIDI notes
+    static constexpr int previewVoice = 12;  // the editor's audition note
+    static constexpr int sequenceVoice = 13; // the latched loop and the acid sequence
+    static constexpr int numChannels = 16;
+    static constexpr std::int64_t noStep = std::numeric_limits<std::int64_t>::min();
+
+    struct Voice
+    {
+        std::int32_t note = -1; // -1 marks a free voice
+        std::int32_t channel = 1;
+        std::int32_t stage = 0; // 0 attack, 1 decay, 2 sustain, 3 release
+        bool held = false;
+        bool pedalExempt = false;
+        bool quickEnvelope = false;
+        double frequency = 440.0;
+        double phase = 0.0;
+        double detunePhase = 0.0;
+        double modPhase = 0.0;
+        double subPhase = 0.0;
+        double ringPhase = 0.0;
+        float level = 0.0f;
+        float velocity = 0.0f;
+        float feedback = 0.0f;
+        float glide = 1.0f;
+        std::array<float, 4> ladder {};
+        std::array<double, 3> chordPhase {};
+        std::uint32_t noiseState = 1;
+        std::uint64_t age = 0;
+        std::array<float, 2> filterState {};
+        std::array<float, 4> formantState {};
+    };
+
+    tsrlegacy::Engine legacy;
+    std::array<Voice, numVoices> voices {};
+    std::array<bool, numChannels> sustain {};
+    std::array<float, numChannels> bend {};
+    Effects effects;
+
+    // Pattern clock: fed by the block processing, run inside the tick.
+    double clockRate = 48000.0;
+    double freeStep = 0.0;
+    double hostQuarters = 0.0;
+    double tempo = 145.0;
+    double nextQuarters = 0.0;
+    std::uint64_t blockSample = 0;
+    std::int32_t priorRhythm = 0;
+    std::int64_t lastStep = noStep;
+    bool hostPlaying = false;
+    bool wasPlaying = false;
+    bool hostHasTempo = false;
+    const AcidPattern* acidPattern = nullptr;
+    bool slideActive = false;
+    bool tiePending = false;
+
+    // Step state the voices read.
+    std::int32_t stepIndex = -1;
+    std::int32_t stepNote = 0;
+    float stepGain = 1.0f;
+    bool sequenceActive = false;
+    bool gateOpen = true;
+    bool stepTriggered = false;
+    bool stepSlide = false;
+    bool acidStep = false;
+
+    double vibratoPhase = 0.0;
+    Controls smoothed;
+    Genome genes {};
+    Genome targetGenes {};
+    double sampleRate = 48000.0;
+    double lfoPhase = 0.0;
+
+    float controlCoef = 0.0f;
+    float geneCoef = 0.0f;
+    float glideCoef = 0.0f;
+    float quickAttackCoef = 0.0f;
+    float quickReleaseMul = 0.0f;
+
+    // Derived voice coefficients, refreshed with the genome.
+    float modRatio = 1.0f;
+    float fmIndex = 0.0f;
+    float foldGain = 1.0f;
+    float attackCoef = 0.0f;
+    float decayCoef = 0.0f;
+    float releaseMul = 0.0f;
+    float tremoloDepth = 0.0f;
+    float detuneRatio = 1.0f;
+    std::array<float, 4> toneFilter {}; // a1, a2, a3, k
+    std::array<float, 4> formantLow {};
+    std::array<float, 4> formantHigh {};
+
+    std::uint64_t noteCounter = 0;
+    std::int32_t tickCount = 0;
+    std::int32_t mode = 1; // 0 hands every tick to the legacy engine
+
+    // Clamps the rate to 8000..192000 Hz, computes the fixed coefficients and
+    // sizes every delay line. The only place the engine allocates.
+    void prepare (double rate);
+
+    // Silences every voice, slot, line and the step clock without allocating.
+    void reset() noexcept;
+
+    // Jumps the smoothed state, genome and coefficients to a record at once.
+    void snap (const Controls& controls) noexcept;
+
+    // One stereo output sample.
+    [[nodiscard]] Stereo tick (const Controls& controls) noexcept;
+
+    // Advances one voice by one output sample and returns its mono signal; may
+    // free the voice (note -1) and then returns 0. Precondition: note >= 0.
+    [[nodiscard]] float render (Voice& voice) noexcept;
+
+    // Clears a voice and starts a note on it: held, glide 1, the note's
+    // frequency, a fresh note-on stamp and a noise seed of its own.
+    void startVoice (Voice& voice, int note, int channel, float velocity) noexcept;
+
+    // The poly voice a new note takes: the first free one, else the one with
+    // the oldest note-on (the lower index on a tie).
+    [[nodiscard]] int voiceForNewNote() const noexcept;
+
+    // Key held, or pedal held on its channel 1..16 while not pedal-exempt.
+    [[nodiscard]] bool isGated (const Voice& voice) const noexcept;
+
+    // Whether any of the 14 voices is sounding (note set and gated).
+    [[nodiscard]] bool anyVoiceSounding() const noexcept;
+
+    // Back to the first step: free position 0, no last step, no slide or tie.
+    void resetPatternClock() noexcept;
+
+    [[nodiscard]] static double noteFrequency (int note) noexcept;
+
+    // The xorshift seed a note-on gives a voice: never zero, the same for the
+    // same note and stamp, different from one note-on to the next.
+    [[nodiscard]] static std::uint32_t noiseSeed (int note, std::uint64_t age) noexcept;
+
+private:
+    void refreshCoefficients() noexcept;
+    void runPatternClock (const Controls& controls) noexcept;
+};
+} // namespace tsr

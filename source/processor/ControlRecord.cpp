@@ -1,0 +1,44 @@
+#include "ParameterLayout.h"
+#include "TessaronProcessor.h"
+
+tsr::Controls TessaronProcessor::controls() const noexcept
+{
+    using P = kelo::parameterIds::Control;
+
+    const auto raw = [this] (P c) { return controlValues[static_cast<std::size_t> (c)]->load(); };
+    const auto whole = [&raw] (P c) { return static_cast<std::int32_t> (raw (c)); };
+
+    tsr::Controls c;
+    c.x = raw (P::x);
+    c.y = raw (P::y);
+    c.matter = raw (P::matter);
+    c.alien = raw (P::alien);
+    c.motion = raw (P::motion);
+    c.bloom = raw (P::bloom);
+    c.space = raw (P::space);
+    c.gain = raw (P::gain);
+    c.seed = whole (P::seed);
+    c.depth = raw (P::depth);
+    c.resonator = raw (P::resonator);
+    c.shatter = raw (P::shatter);
+    c.halo = raw (P::halo);
+    c.engine = whole (P::engine);
+
+    for (std::size_t j = 0; j < c.core.size(); ++j)
+        c.core[j] = geneValues[j]->load();
+
+    c.weird = raw (P::weird);
+    c.acid = raw (P::acid);
+    c.chord = whole (P::chord);
+    c.pattern = whole (P::pattern);
+    c.tempo = raw (P::tempo);
+    c.sync = raw (P::sync) >= 0.5f;
+    c.stepGate = raw (P::stepGate);
+    c.pitchRoute = whole (P::pitchRoute);
+    c.modRoute = whole (P::modRoute);
+    c.bendRange = whole (P::bendRange);
+    c.pitchDepth = raw (P::pitchDepth);
+    c.modDepth = raw (P::modDepth);
+    c.vibrato = raw (P::vibrato);
+    return c;
+}
