@@ -1,0 +1,162 @@
+#include "PatchState.h"
+
+#include "processor/TessaronProcessor.h"
+
+#include <cmath>
+
+namespace kelo::patch
+{
+juce::ValueTree sequenceTree (const tsr::AcidBank& bank, bool hostRun)
+{
+    juce::ValueTree sequence (sequenceType);
+    sequence.setProperty ("selected", bank.selected, nullptr);
+    sequence.setProperty ("root", bank.root, nullptr);
+    sequence.setProperty ("hostRun", hostRun, nullptr);
+
+    for (const auto& pattern : bank.patterns)
+    {
+        juce::ValueTree patternTree (patternType);
+        patternTree.setProperty ("length", pattern.length, nullptr);
+        patternTree.setProperty ("swing", pattern.swing, nullptr);
+
+        for (const auto& step : pattern.steps)
+        {
+            juce::ValueTree stepTree (stepType);
+            stepTree.setProperty ("pitch", step.pitch, nullptr);
+            stepTree.setProperty ("gate", step.gate, nullptr);
+            stepTree.setProperty ("rest", step.rest, nullptr);
+            stepTree.setProperty ("accent", step.accent, nullptr);
+            stepTree.setProperty ("slide", step.slide, nullptr);
+            patternTree.appendChild (stepTree, nullptr);
+        }
+
+        sequence.appendChild (patternTree, nullptr);
+    }
+
+    return sequence;
+}
+
+tsr::AcidBank bankFrom (const juce::ValueTree& sequence)
+{
+    tsr::AcidBank bank;
+    if (! sequence.isValid())
+        return bank;
+
+    const auto read = [] (const juce::ValueTree& tree, const char* name, auto& field)
+    {
+        using Field = std::remove_reference_t<decltype (field)>;
+        field = static_cast<Field> (tree.getProperty (name, field));
+    };
+
+    read (sequence, "selected", bank.selected);
+    read (sequence, "root", bank.root);
+
+    for (int p = 0; p < tsr::acidPatterns; ++p)
+    {
+        const auto patternTree = sequence.getChild (p);
+        if (! patternTree.hasType (patternType))
+            continue;
+
+        auto& pattern = bank.patterns[static_cast<std::size_t> (p)];
+        read (patternTree, "length", pattern.length);
+        read (patternTree, "swing", pattern.swing);
+
+        for (int s = 0; s < tsr::acidSteps; ++s)
+        {
+            const auto stepTree = patternTree.getChild (s);
+            if (! stepTree.hasType (stepType))
+                continue;
+
+            auto& step = pattern.steps[static_cast<std::size_t> (s)];
+            read (stepTree, "pitch", step.pitch);
+            read (stepTree, "gate", step.gate);
+            read (stepTree, "rest", step.rest);
+            read (stepTree, "accent", step.accent);
+            read (stepTree, "slide", step.slide);
+        }
+    }
+
+    return bank;
+}
+} // namespace kelo::patch
+
+juce::ValueTree TessaronProcessor::capturePatch()
+{
+    auto tree = parameters.copyState();
+    tree.appendChild (kelo::patch::sequenceTree (getAcidBank(), hostRun.load()), nullptr);
+    return tree;
+}
+
+bool TessaronProcessor::restorePatch (const juce::ValueTree& tree, bool notifyHost)
+{
+    if (! tree.hasType (stateType))
+        return false;
+
+    // Every parameter starts from its default, not from its current value.
+    auto working = defaultState.createCopy();
+
+    for (const auto& child : tree)
+    {
+        const auto id = child.getProperty ("id").toString();
+        auto* parameter = parameters.getParameter (id);
+        if (parameter == nullptr)
+            continue;
+
+        const auto value = static_cast<float> (child.getProperty ("value"));
+        if (! std::isfinite (value))
+            return false;
+
+        const auto legal = parameter->convertFrom0to1 (parameter->convertTo0to1 (value));
+        working.getChildWithProperty ("id", id).setProperty ("value", legal, nullptr);
+    }
+
+    // Patches from before the current engine existed play on the legacy one.
+    if (! tree.getChildWithProperty ("id", "engine").isValid())
+    {
+        working.getChildWithProperty ("id", "engine").setProperty ("value", 0.0f, nullptr);
+        working.getChildWithProperty ("id", "factory").setProperty ("value", -1.0f, nullptr);
+    }
+
+    sequenceReset.exchange (true);
+
+    const auto sequence = tree.getChildWithName (kelo::patch::sequenceType);
+    acidRunning.exchange (false);
+    hostRun.exchange (sequence.isValid() && static_cast<bool> (sequence.getProperty ("hostRun", false)));
+    setAcidBank (kelo::patch::bankFrom (sequence));
+
+    parameters.replaceState (working);
+
+    if (notifyHost)
+    {
+        // With voices sounding the engine glides to the new sound instead.
+        if (activeVoiceCount.load() == 0)
+            snapRequested.exchange (true);
+
+        for (auto* parameter : getParameters())
+            parameter->setValueNotifyingHost (parameter->getValue());
+
+        updateHostDisplay (ChangeDetails().withProgramChanged (true));
+    }
+    else
+    {
+        snapRequested.exchange (true);
+    }
+
+    parametersChanged.exchange (false);
+    return true;
+}
+
+void TessaronProcessor::getStateInformation (juce::MemoryBlock& destination)
+{
+    if (const auto xml = capturePatch().createXml())
+        copyXmlToBinary (*xml, destination);
+}
+
+void TessaronProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (sizeInBytes < 1 || sizeInBytes > kelo::patch::maximumSize)
+        return;
+
+    if (const auto xml = getXmlFromBinary (data, sizeInBytes))
+        restorePatch (juce::ValueTree::fromXml (*xml), false);
+}
