@@ -4,7 +4,7 @@
 
 namespace tsr
 {
-// The factory sounds as control records (Parts 3.2 and 3.8). Every function
+// The factory sounds as control records. Every function
 // here is a pure function of its arguments and constant tables: single
 // precision, one rounding per operation in the written order (the build uses
 // -ffp-contract=off), so the same arguments give a bit-identical record on
