@@ -27,8 +27,11 @@ TessaronProcessor::TessaronProcessor()
 
     defaultState = parameters.copyState();
 
-    // Hosts may construct the processor only to read its description (the LV2
-    // build does so at build time), so nothing heavier happens here.
+    // A new instance starts on "First Breath". Hosts may construct the
+    // processor only to read its description (the LV2 build does so at build
+    // time), so nothing heavier happens here.
+    loadFactoryPreset (96, false);
+
     forEachRangedParameter (*this, [this] (juce::RangedAudioParameter& p) { parameters.addParameterListener (p.getParameterID(), this); });
 }
 
