@@ -80,7 +80,37 @@ public:
     static inline const juce::Identifier stateType { "TESSARON_V1" };
 
 private:
+    // What the host's play head said at the start of the block.
+    struct HostPosition
+    {
+        double bpm = 145.0;
+        double ppq = 0.0;
+        bool isPlaying = false;
+        bool tempoValid = false;
+        bool ppqValid = false;
+    };
+
     static juce::AudioProcessorValueTreeState::ParameterLayout layout();
+
+    [[nodiscard]] HostPosition readHostPosition() const;
+    void handleMidiEvent (const juce::MidiMessage& message, int sampleIndex, int numSamples,
+                          const tsr::Controls& c, const tsr::Controls& w, const HostPosition& host) noexcept;
+    void startNote (int note, int channel, float velocity) noexcept;
+    void releaseNote (int note, int channel) noexcept;
+    void updateBend (int channelIndex, const tsr::Controls& c) noexcept;
+    void publishWheels() noexcept;
+
+    // The sequencer and the clock, once per block (and again at an all-notes-off).
+    void runSequencer (const tsr::Controls& c, bool restart, const HostPosition& host);
+    void setEngineClock (const tsr::Controls& w, const HostPosition& host, int numSamples) noexcept;
+    void updatePreviewVoice() noexcept;
+    void acidOff() noexcept;
+    void followAcidPattern (int slot) noexcept;
+    void startAcid (int slot, int root) noexcept;
+    void keepAcid (int slot, int root) noexcept;
+    void startSequenceVoice (int note) noexcept;
+    void restartLoopVoice (int note, int channel, float velocity) noexcept;
+    void resetClockIfSilent() noexcept;
 
     juce::ValueTree defaultState;
     std::array<std::atomic<float>*, tsr::numGenes> geneValues {};
@@ -96,6 +126,10 @@ private:
     std::int32_t sequenceRoot = 36;
     std::int32_t lastBankRoot = -1;
     std::int32_t lastAcidSlot = -1;
+
+    // The sequencer's decision for the block being processed (audio thread).
+    bool acidThisBlock = false;
+    bool loopThisBlock = false;
 
 public:
     juce::AudioProcessorValueTreeState parameters;
