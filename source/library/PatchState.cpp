@@ -3,6 +3,7 @@
 #include "processor/TessaronProcessor.h"
 
 #include <cmath>
+#include <limits>
 
 namespace kelo::patch
 {
@@ -80,9 +81,34 @@ tsr::AcidBank bankFrom (const juce::ValueTree& sequence)
 }
 } // namespace kelo::patch
 
+namespace
+{
+// The parameter state keeps its "PARAM" children sorted by ID; a patch lists
+// them in the order hosts see the parameters.
+struct LayoutOrder
+{
+    const juce::AudioProcessorValueTreeState& state;
+
+    [[nodiscard]] int indexOf (const juce::ValueTree& child) const
+    {
+        const auto* parameter = state.getParameter (child.getProperty ("id").toString());
+        return parameter != nullptr ? parameter->getParameterIndex() : std::numeric_limits<int>::max();
+    }
+
+    [[nodiscard]] int compareElements (const juce::ValueTree& a, const juce::ValueTree& b) const
+    {
+        const auto ia = indexOf (a);
+        const auto ib = indexOf (b);
+        return ia < ib ? -1 : (ia > ib ? 1 : 0);
+    }
+};
+} // namespace
+
 juce::ValueTree TessaronProcessor::capturePatch()
 {
     auto tree = parameters.copyState();
+    LayoutOrder order { parameters };
+    tree.sort (order, nullptr, true);
     tree.appendChild (kelo::patch::sequenceTree (getAcidBank(), hostRun.load()), nullptr);
     return tree;
 }
