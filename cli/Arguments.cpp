@@ -84,6 +84,33 @@ int parseInteger (const juce::String& text, const juce::String& what, int min, i
     return static_cast<int> (value);
 }
 
+float parseFloat (const juce::String& text, const juce::String& what)
+{
+    const auto trimmed = text.trim();
+    const auto* start = trimmed.toRawUTF8();
+    char* end = nullptr;
+    const auto value = std::strtof (start, &end);
+
+    if (trimmed.isEmpty() || end == start || *end != '\0' || ! std::isfinite (value))
+        failWith (what + " must be a number within single precision, not '" + text + "'", badArguments);
+
+    return value;
+}
+
+void checkAtMostOnce (const juce::ArgumentList& args, const juce::StringArray& options)
+{
+    for (const auto& option : options)
+    {
+        int count = 0;
+        for (int i = 1; i < args.size(); ++i)
+            if (args[i].text == option)
+                ++count;
+
+        if (count > 1)
+            failWith ("option " + option + " may be given only once", badArguments);
+    }
+}
+
 std::pair<juce::String, juce::String> splitAssignment (const juce::String& text)
 {
     const auto equals = text.indexOfChar ('=');

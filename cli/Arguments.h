@@ -35,6 +35,13 @@ void checkOptions (const juce::ArgumentList& args, const juce::StringArray& flag
 [[nodiscard]] double parseNumber (const juce::String& text, const juce::String& what);
 [[nodiscard]] int parseInteger (const juce::String& text, const juce::String& what, int min, int max);
 
+// A decimal number read straight to single precision, so that it is the float
+// nearest the text; anything else, or a number beyond single precision, fails.
+[[nodiscard]] float parseFloat (const juce::String& text, const juce::String& what);
+
+// Refuses any of `options` given more than once.
+void checkAtMostOnce (const juce::ArgumentList& args, const juce::StringArray& options);
+
 // "ID=VALUE" split at the first '='; anything else fails.
 [[nodiscard]] std::pair<juce::String, juce::String> splitAssignment (const juce::String& text);
 
