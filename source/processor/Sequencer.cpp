@@ -1,5 +1,7 @@
 #include "TessaronProcessor.h"
 
+#include <cmath>
+
 // The processor's side of the three rhythmic modes: which one plays in a
 // block, when the sequence voice starts, stops or is retuned, and how the
 // host's transport reaches the engine's step clock.
@@ -158,7 +160,9 @@ void TessaronProcessor::setEngineClock (const tsr::Controls& w, const HostPositi
 {
     engine.wasPlaying = engine.hostPlaying;
 
-    if (w.sync && host.isPlaying && host.ppqValid && host.tempoValid)
+    // The position an all-notes-off advances to can overflow even when the
+    // host's own was finite.
+    if (w.sync && host.isPlaying && host.ppqValid && host.tempoValid && std::isfinite (host.ppq))
     {
         engine.hostPlaying = true;
         engine.hostHasTempo = true;
