@@ -174,7 +174,12 @@ void TessaronProcessor::setEngineClock (const tsr::Controls& w, const HostPositi
 
         engine.hostQuarters = host.ppq;
         engine.blockSample = 0;
-        engine.nextQuarters = numSamples * engine.tempo / (60.0 * engine.clockRate) + host.ppq;
+
+        // Where the host will be at the next block: at its own tempo and rate,
+        // not the clamped ones the clock plays at, or a host beyond 30..300 BPM
+        // would look like a jump at every block and restart the step.
+        const auto rate = getSampleRate() > 0.0 ? getSampleRate() : engine.clockRate;
+        engine.nextQuarters = numSamples * host.bpm / (60.0 * rate) + host.ppq;
     }
     else if (w.sync && host.tempoValid)
     {

@@ -247,6 +247,25 @@ TEST_F (SequencerPlayback, AHostPositionJumpResetsTheLastStep)
     }
 }
 
+TEST_F (SequencerPlayback, AHostBeyondTheClockTempoRangeIsNotAJumpAtEveryBlock)
+{
+    // The clock plays at 30..300 BPM, but the host moves at its own tempo.
+    for (const auto bpm : { 20.0, 400.0 })
+    {
+        SCOPED_TRACE (bpm);
+        ProcessorHarness run;
+        run.set ("pattern", 1.0f);
+        run.playHead.playing = true;
+        run.playHead.bpm = bpm;
+        run.render (2 * block);
+
+        const auto seen = run.engine().lastStep;
+        ASSERT_NE (seen, tsr::Engine::noStep);
+        run.run (0);
+        EXPECT_EQ (run.engine().lastStep, seen);
+    }
+}
+
 TEST_F (SequencerPlayback, NotesTransposeTheAcidSequenceWithinItsRange)
 {
     struct Case
