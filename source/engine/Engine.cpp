@@ -84,14 +84,7 @@ void Engine::reset() noexcept
     hostPlaying = false;
     wasPlaying = false;
     hostHasTempo = false;
-    stepIndex = -1;
-    stepNote = 0;
-    stepGain = 1.0f;
-    sequenceActive = false;
-    gateOpen = true;
-    stepTriggered = false;
-    stepSlide = false;
-    acidStep = false;
+    publishIdleStep();
 
     vibratoPhase = 0.0;
     lfoPhase = 0.0;
@@ -240,6 +233,18 @@ bool Engine::anyVoiceSounding() const noexcept
 {
     return std::any_of (voices.begin(), voices.end(), [this] (const Voice& voice)
                         { return voice.note != -1 && isGated (voice); });
+}
+
+void Engine::publishIdleStep() noexcept
+{
+    stepIndex = -1;
+    stepNote = 0;
+    stepGain = 1.0f;
+    sequenceActive = false;
+    gateOpen = true;
+    stepTriggered = false;
+    stepSlide = false;
+    acidStep = false;
 }
 
 void Engine::resetPatternClock() noexcept

@@ -156,6 +156,9 @@ public:
 
 private:
     void refreshCoefficients() noexcept;
+
+    // No pattern runs: the step state every voice reads when the clock is idle.
+    void publishIdleStep() noexcept;
     void runPatternClock (const Controls& controls) noexcept;
 };
 } // namespace tsr

@@ -123,14 +123,7 @@ void Engine::runPatternClock (const Controls& controls) noexcept
         {
             ++blockSample;
             priorRhythm = 0;
-            stepIndex = -1;
-            stepNote = 0;
-            stepGain = 1.0f;
-            sequenceActive = false;
-            gateOpen = true;
-            stepTriggered = false;
-            stepSlide = false;
-            acidStep = false;
+            publishIdleStep();
             return;
         }
 
