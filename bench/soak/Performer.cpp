@@ -237,8 +237,6 @@ void Performer::actAsEditor()
     if (act (0.0005))
         processor.restorePatch (processor.capturePatch(), true);
     if (act (0.0003))
-        processor.newBranches();
-    if (act (0.0003))
         processor.captureSound();
 
     if (act (0.002))

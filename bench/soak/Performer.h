@@ -23,7 +23,9 @@ struct BlockPlan
 // every parameter, changes programs, saves and restores its session, moves
 // its transport and picks its block sizes, and an editor that raises every
 // request. It all happens between blocks on the calling thread, so a seed
-// always sends the same performance and renders the same sound.
+// always sends the same performance, and the same sound comes back but for
+// the on-screen keys, which the framework places by its millisecond clock.
+// (Reseeding is left out: it draws from the system's random numbers.)
 class Performer
 {
 public:
