@@ -17,6 +17,13 @@
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define KELO_SANITIZER_OWNS_MALLOC 1
 #endif
+#if defined(__SANITIZE_THREAD__)
+#define KELO_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KELO_THREAD_SANITIZER 1
+#endif
+#endif
 
 namespace kelo::realtime
 {
@@ -79,6 +86,23 @@ const char* allocationCountingMethod() noexcept { return "replaced malloc and op
 using kelo::realtime::countLockTaken;
 using kelo::realtime::countViolation;
 
+namespace
+{
+// The definition a replaced entry point passes the call on to: the C
+// library's, or a sanitizer's interceptor that must still see the call.
+template <typename Function>
+Function nextDefinition (std::atomic<Function>& cache, const char* name) noexcept
+{
+    auto function = cache.load (std::memory_order_acquire);
+    if (function == nullptr)
+    {
+        function = reinterpret_cast<Function> (dlsym (RTLD_NEXT, name));
+        cache.store (function, std::memory_order_release);
+    }
+    return function;
+}
+} // namespace
+
 #if KELO_SANITIZER_OWNS_MALLOC
 
 // A sanitizer's runtime defines malloc and operator new itself and must see
@@ -98,6 +122,28 @@ void onSanitizerFree (const volatile void* block)
 
 [[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onSanitizerMalloc, onSanitizerFree);
 } // namespace
+
+#if KELO_THREAD_SANITIZER
+// ThreadSanitizer's runtime leaves these two out of its hooks, so they are
+// counted here on their way to it.
+namespace
+{
+std::atomic<int (*) (void**, std::size_t, std::size_t)> sanitizerPosixMemalign { nullptr };
+std::atomic<void* (*) (std::size_t, std::size_t)> sanitizerAlignedAlloc { nullptr };
+} // namespace
+
+extern "C" int posix_memalign (void** block, std::size_t alignment, std::size_t size) noexcept
+{
+    countViolation (kelo::realtime::allocations);
+    return nextDefinition (sanitizerPosixMemalign, "posix_memalign") (block, alignment, size);
+}
+
+extern "C" void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept
+{
+    countViolation (kelo::realtime::allocations);
+    return nextDefinition (sanitizerAlignedAlloc, "aligned_alloc") (alignment, size);
+}
+#endif
 
 #else
 
@@ -216,22 +262,9 @@ void operator delete[] (void* block, std::size_t, std::align_val_t) noexcept { f
 #endif
 
 // Lock entry points: try first, and only a busy lock counts as a wait before
-// the thread blocks on it through the next definition in the link order (the
-// C library's, or a sanitizer's interceptor that must still see the lock).
+// the thread blocks on it through the next definition in the link order.
 namespace
 {
-template <typename Function>
-Function nextDefinition (std::atomic<Function>& cache, const char* name) noexcept
-{
-    auto function = cache.load (std::memory_order_acquire);
-    if (function == nullptr)
-    {
-        function = reinterpret_cast<Function> (dlsym (RTLD_NEXT, name));
-        cache.store (function, std::memory_order_release);
-    }
-    return function;
-}
-
 template <typename Object>
 int acquire (Object* object, int (*tryLock) (Object*), int (*lock) (Object*)) noexcept
 {
