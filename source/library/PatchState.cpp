@@ -2,6 +2,7 @@
 
 #include "processor/TessaronProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -78,6 +79,45 @@ tsr::AcidBank bankFrom (const juce::ValueTree& sequence)
     }
 
     return bank;
+}
+
+std::unique_ptr<juce::XmlElement> parseXml (const char* utf8, int numBytes)
+{
+    if (numBytes >= 3 && juce::CharPointer_UTF8::isByteOrderMark (utf8))
+    {
+        utf8 += 3;
+        numBytes -= 3;
+    }
+
+    // JUCE's strings and XML parser read past the end of malformed UTF-8.
+    if (numBytes <= 0 || ! juce::CharPointer_UTF8::isValidString (utf8, numBytes))
+        return nullptr;
+
+    const auto text = juce::String::fromUTF8 (utf8, numBytes);
+
+    // JUCE 7.0.5's parser never returns from an element whose content holds a
+    // processing instruction followed by text: it rolls back to the
+    // instruction and stops there again. A patch only ever starts with the
+    // declaration, so any other instruction refuses the text.
+    auto body = text.trimStart();
+    if (body.startsWith ("<?xml"))
+        body = body.fromFirstOccurrenceOf ("?>", false, false);
+
+    if (body.contains ("<?"))
+        return nullptr;
+
+    return juce::parseXML (text);
+}
+
+std::unique_ptr<juce::XmlElement> xmlFromBinary (const void* data, int sizeInBytes)
+{
+    // copyXmlToBinary's framing: a magic number, the text's length, the text.
+    constexpr juce::uint32 magic = 0x21324356;
+    if (sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
+        return nullptr;
+
+    const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
+    return parseXml (static_cast<const char*> (data) + 8, std::min (sizeInBytes - 8, length));
 }
 } // namespace kelo::patch
 
@@ -183,6 +223,6 @@ void TessaronProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (sizeInBytes < 1 || sizeInBytes > kelo::patch::maximumSize)
         return;
 
-    if (const auto xml = getXmlFromBinary (data, sizeInBytes))
+    if (const auto xml = kelo::patch::xmlFromBinary (data, sizeInBytes))
         restorePatch (juce::ValueTree::fromXml (*xml), false);
 }

@@ -4,6 +4,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <memory>
+
 // The acid bank's part of a patch tree: "KELO_SEQUENCE" with four "PATTERN"
 // children of sixteen "STEP" children each.
 namespace kelo::patch
@@ -16,6 +18,15 @@ inline const juce::Identifier stepType { "STEP" };
 inline constexpr juce::int64 maximumSize = 1048576;
 
 [[nodiscard]] juce::ValueTree sequenceTree (const tsr::AcidBank& bank, bool hostRun);
+
+// The XML document in a patch text of UTF-8 bytes (after an optional byte
+// order mark), or nothing when the bytes are not well-formed UTF-8, do not
+// parse, or hold a processing instruction anywhere but in the declaration.
+[[nodiscard]] std::unique_ptr<juce::XmlElement> parseXml (const char* utf8, int numBytes);
+
+// The XML document in a host state block framed as
+// juce::AudioProcessor::copyXmlToBinary writes it, parsed as parseXml does.
+[[nodiscard]] std::unique_ptr<juce::XmlElement> xmlFromBinary (const void* data, int sizeInBytes);
 
 // The bank a sequence tree describes, read by position; whatever is missing
 // keeps the default bank's value. Numbers are not limited here.

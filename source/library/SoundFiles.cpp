@@ -16,7 +16,14 @@ bool TessaronProcessor::loadPatchFile (const juce::File& file)
     if (! file.existsAsFile() || file.getSize() > kelo::patch::maximumSize)
         return false;
 
-    const auto xml = juce::XmlDocument::parse (file);
+    // Reads no further than the limit: a device or a pipe reports no size
+    // and may never end.
+    juce::FileInputStream stream (file);
+    juce::MemoryBlock data;
+    if (! stream.openedOk() || static_cast<juce::int64> (stream.readIntoMemoryBlock (data, kelo::patch::maximumSize + 1)) > kelo::patch::maximumSize)
+        return false;
+
+    const auto xml = kelo::patch::parseXml (static_cast<const char*> (data.getData()), static_cast<int> (data.getSize()));
     if (xml == nullptr)
         return false;
 
