@@ -2,6 +2,7 @@
 // process, its output, its error line and its exit status.
 
 #include "LibraryTestSupport.h"
+#include "TemporaryFolder.h"
 
 #include "engine/Genome.h"
 #include "engine/Wheels.h"
@@ -229,10 +230,10 @@ TEST (CliInfo, AppliesTheSettingsInOrderThenTheWheels)
 
 struct CliFiles : ::testing::Test
 {
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kelo-cli-files", {});
+    kelotest::TemporaryFolder temporary;
+    juce::File folder = temporary.get();
 
-    void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
-    void TearDown() override { folder.deleteRecursively(); }
+    void SetUp() override { ASSERT_TRUE (folder.isDirectory()); }
 
     juce::File write (const char* name, const juce::String& text)
     {

@@ -4,6 +4,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_core/juce_core.h>
 
+#include "TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -47,10 +49,8 @@ protected:
         return folder.findChildFiles (juce::File::findFiles, false);
     }
 
-    juce::TemporaryFile temporaryFolder;
-    juce::File folder = [this] { temporaryFolder.getFile().createDirectory(); return temporaryFolder.getFile(); }();
-
-    ~CliRender() override { folder.deleteRecursively(); }
+    kelotest::TemporaryFolder temporary;
+    juce::File folder = temporary.get();
 };
 
 // A plain sine voice: the molecule at the centre plays the core genes, which

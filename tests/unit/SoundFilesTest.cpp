@@ -1,6 +1,7 @@
 // Sound files: saving and loading a patch as an XML text file.
 
 #include "LibraryTestSupport.h"
+#include "TemporaryFolder.h"
 
 #include "library/FactoryTable.h"
 #include "library/PatchState.h"
@@ -16,10 +17,10 @@ using namespace kelotest;
 
 struct SoundFiles : ::testing::Test
 {
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kelo-sound-files", {});
+    kelotest::TemporaryFolder temporary;
+    juce::File folder = temporary.get();
 
-    void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
-    void TearDown() override { folder.deleteRecursively(); }
+    void SetUp() override { ASSERT_TRUE (folder.isDirectory()); }
 
     juce::File write (const char* name, const juce::String& text)
     {
