@@ -3,12 +3,40 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <sys/stat.h>
 
 namespace kelo::cli
 {
+namespace
+{
+// Arguments quoted in a message may hold line breaks or terminal escapes;
+// the message stays one line of plain text.
+juce::String oneLine (const juce::String& text)
+{
+    juce::String out;
+    for (const auto c : text)
+    {
+        if (c == '\n')
+            out << "\\n";
+        else if (c < 0x20 || (c >= 0x7f && c < 0xa0))
+            out << "\\x" << juce::String::toHexString (static_cast<int> (c)).paddedLeft ('0', 2);
+        else
+            out << juce::String::charToString (c);
+    }
+    return out;
+}
+
+// strtod also reads hexadecimal, "inf" and "nan"; only decimal text is a number here.
+bool isDecimal (const juce::String& text)
+{
+    return text.isNotEmpty() && text.containsOnly ("0123456789+-.eE");
+}
+} // namespace
+
 void failWith (const juce::String& message, ExitStatus status)
 {
-    juce::ConsoleApplication::fail ("kelo-cli: " + message, status);
+    juce::ConsoleApplication::fail ("kelo-cli: " + oneLine (message), status);
     jassertfalse; // fail() never returns
     std::abort();
 }
@@ -68,7 +96,7 @@ double parseNumber (const juce::String& text, const juce::String& what)
     char* end = nullptr;
     const auto value = std::strtod (start, &end);
 
-    if (trimmed.isEmpty() || end == start || *end != '\0' || ! std::isfinite (value))
+    if (! isDecimal (trimmed) || end == start || *end != '\0' || ! std::isfinite (value))
         failWith (what + " must be a number, not '" + text + "'", badArguments);
 
     return value;
@@ -91,7 +119,7 @@ float parseFloat (const juce::String& text, const juce::String& what)
     char* end = nullptr;
     const auto value = std::strtof (start, &end);
 
-    if (trimmed.isEmpty() || end == start || *end != '\0' || ! std::isfinite (value))
+    if (! isDecimal (trimmed) || end == start || *end != '\0' || ! std::isfinite (value))
         failWith (what + " must be a number within single precision, not '" + text + "'", badArguments);
 
     return value;
@@ -121,36 +149,44 @@ std::pair<juce::String, juce::String> splitAssignment (const juce::String& text)
 
 namespace
 {
-int editDistance (const juce::String& a, const juce::String& b)
+// Indexing a juce::String walks it from the start, so the distance works on
+// copies that index in constant time.
+std::u32string lowerCase (const juce::String& text)
 {
-    const auto n = static_cast<std::size_t> (b.length());
-    std::vector<int> row (n + 1);
-    for (std::size_t j = 0; j <= n; ++j)
+    std::u32string out;
+    for (const auto c : text)
+        out.push_back (static_cast<char32_t> (juce::CharacterFunctions::toLowerCase (c)));
+    return out;
+}
+
+int editDistance (const std::u32string& a, const std::u32string& b)
+{
+    std::vector<int> row (b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
         row[j] = static_cast<int> (j);
 
-    for (int i = 1; i <= a.length(); ++i)
+    for (std::size_t i = 1; i <= a.size(); ++i)
     {
         auto diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= n; ++j)
+        row[0] = static_cast<int> (i);
+        for (std::size_t j = 1; j <= b.size(); ++j)
         {
             const auto above = row[j];
-            const auto same = juce::CharacterFunctions::toLowerCase (a[i - 1])
-                           == juce::CharacterFunctions::toLowerCase (b[static_cast<int> (j) - 1]);
-            row[j] = std::min ({ row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1) });
+            row[j] = std::min ({ row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1) });
             diagonal = above;
         }
     }
 
-    return row[n];
+    return row[b.size()];
 }
 } // namespace
 
 juce::StringArray nearestNames (const juce::String& name, const juce::StringArray& candidates)
 {
+    const auto lowerName = lowerCase (name);
     std::vector<std::pair<int, juce::String>> scored;
     for (const auto& candidate : candidates)
-        scored.emplace_back (editDistance (name, candidate), candidate);
+        scored.emplace_back (editDistance (lowerName, lowerCase (candidate)), candidate);
 
     std::stable_sort (scored.begin(), scored.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
 
@@ -159,6 +195,12 @@ juce::StringArray nearestNames (const juce::String& name, const juce::StringArra
         if (nearest.size() < 3 && (nearest.isEmpty() || distance <= scored.front().first + 1))
             nearest.add (candidate);
     return nearest;
+}
+
+bool isRegularFile (const juce::File& file)
+{
+    struct stat info {};
+    return stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
 }
 
 void failUnknownName (const juce::String& kind, const juce::String& name, const juce::StringArray& candidates)

@@ -19,6 +19,8 @@ enum ExitStatus
     unwritableOutput = 4
 };
 
+// Ends the command with one line on stderr; control characters that quoted
+// arguments bring into the message are escaped.
 [[noreturn]] void failWith (const juce::String& message, ExitStatus status);
 
 // Refuses any option (an argument starting with "-") not in `known`, and any
@@ -44,6 +46,11 @@ void checkAtMostOnce (const juce::ArgumentList& args, const juce::StringArray& o
 
 // "ID=VALUE" split at the first '='; anything else fails.
 [[nodiscard]] std::pair<juce::String, juce::String> splitAssignment (const juce::String& text);
+
+// Whether `file` exists as a regular file. Devices, pipes and folders are
+// refused before anything reads or replaces them: some never end, and moving
+// a finished output over one would replace the device itself.
+[[nodiscard]] bool isRegularFile (const juce::File& file);
 
 // The candidates nearest to an unknown name, for "did you mean" messages.
 [[nodiscard]] juce::StringArray nearestNames (const juce::String& name, const juce::StringArray& candidates);

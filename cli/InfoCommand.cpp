@@ -96,8 +96,9 @@ Sound factorySound (const juce::String& text)
 // the values as the parameters hold them after loading.
 Sound fileSound (const juce::String& path)
 {
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
     TessaronProcessor processor;
-    if (! processor.loadPatchFile (juce::File::getCurrentWorkingDirectory().getChildFile (path)))
+    if (! isRegularFile (file) || ! processor.loadPatchFile (file))
         failWith ("Choose a valid KELO / TESSARON sound file (maximum 1 MB).", unreadableInput);
 
     const auto controls = processor.controls();

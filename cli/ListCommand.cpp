@@ -40,6 +40,7 @@ void printJson()
 void list (const juce::ArgumentList& args)
 {
     checkOptions (args, { "--json" }, {});
+    checkAtMostOnce (args, { "--json" });
 
     if (args.containsOption ("--json"))
         printJson();

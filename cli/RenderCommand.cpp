@@ -60,7 +60,13 @@ juce::File outputFile (const juce::ArgumentList& args)
     const auto path = optionValue (args, "--out");
     if (! path.has_value() || path->isEmpty())
         failWith ("render needs --out FILE.wav", badArguments);
-    return juce::File::getCurrentWorkingDirectory().getChildFile (*path);
+
+    // The finished file is moved over the target, which would replace a
+    // device or a pipe rather than write into it.
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (*path);
+    if (file.exists() && ! isRegularFile (file))
+        failWith ("cannot write '" + file.getFullPathName() + "'", unwritableOutput);
+    return file;
 }
 
 // Applies "ID=VALUE" as a host's automation would: in the parameter's own
@@ -95,8 +101,11 @@ void loadSound (TessaronProcessor& processor, const juce::ArgumentList& args)
     if (sound.has_value())
         processor.loadFactoryPreset (parseInteger (*sound, "--sound", 0, TessaronProcessor::numFactorySounds - 1), false);
 
-    if (file.has_value()
-        && ! processor.loadPatchFile (juce::File::getCurrentWorkingDirectory().getChildFile (*file)))
+    if (! file.has_value())
+        return;
+
+    const auto patch = juce::File::getCurrentWorkingDirectory().getChildFile (*file);
+    if (! isRegularFile (patch) || ! processor.loadPatchFile (patch))
         failWith ("Choose a valid KELO / TESSARON sound file (maximum 1 MB).", unreadableInput);
 }
 
@@ -125,7 +134,8 @@ Performance performanceFrom (const juce::ArgumentList& args, double sampleRate)
         if (optionValue (args, option).has_value())
             failWith (juce::String (option) + " goes with --note, not --midi", badArguments);
 
-    auto performance = readMidiFile (juce::File::getCurrentWorkingDirectory().getChildFile (*midi), sampleRate);
+    const auto midiFile = juce::File::getCurrentWorkingDirectory().getChildFile (*midi);
+    auto performance = isRegularFile (midiFile) ? readMidiFile (midiFile, sampleRate) : std::nullopt;
     if (! performance.has_value())
         failWith ("cannot read '" + *midi + "' as a Standard MIDI File", unreadableInput);
     return std::move (*performance);
@@ -155,6 +165,8 @@ void render (const juce::ArgumentList& args)
     checkOptions (args, { "--host-playing", "--acid-run", "--latch" },
                   { "--note", "--velocity", "--hold", "--midi", "--sound", "--file", "--seconds", "--rate", "--block",
                     "--channels", "--set", "--tempo", "--out" });
+    checkAtMostOnce (args, { "--host-playing", "--acid-run", "--latch", "--note", "--velocity", "--hold", "--midi", "--sound",
+                             "--file", "--seconds", "--rate", "--block", "--channels", "--tempo", "--out" });
 
     RenderSettings settings;
     settings.sampleRate = parseInteger (optionValue (args, "--rate").value_or ("48000"), "--rate", 8000, 192000);
