@@ -71,6 +71,13 @@ struct Fault
     int channel = -1;
 };
 
+std::string describe (float sample)
+{
+    char text[32];
+    std::snprintf (text, sizeof (text), "sample %.9g", static_cast<double> (sample));
+    return text;
+}
+
 // The first sample of the block that breaks the rules, if any.
 std::optional<Fault> checkSamples (const juce::AudioBuffer<float>& buffer, int numSamples)
 {
@@ -81,11 +88,11 @@ std::optional<Fault> checkSamples (const juce::AudioBuffer<float>& buffer, int n
         {
             const auto s = samples[i];
             if (! std::isfinite (s))
-                return Fault { "sample " + std::to_string (s) + " is not finite", i, ch };
+                return Fault { describe (s) + " is not finite", i, ch };
             if (std::abs (s) > 1.0f)
-                return Fault { "sample " + std::to_string (s) + " is beyond -1..1", i, ch };
+                return Fault { describe (s) + " is beyond -1..1", i, ch };
             if (std::fpclassify (s) == FP_SUBNORMAL)
-                return Fault { "sample " + std::to_string (s) + " is subnormal", i, ch };
+                return Fault { describe (s) + " is subnormal", i, ch };
         }
     }
     return std::nullopt;
