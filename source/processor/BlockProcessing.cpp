@@ -86,7 +86,14 @@ void TessaronProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     if (! buffer.hasBeenCleared())
         buffer.clear();
 
-    keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
+    // Only channel messages of up to three bytes play the instrument; SysEx
+    // and the like stay behind, so nothing below copies them to the heap.
+    blockMidi.clear();
+    for (const auto metadata : midi)
+        if (metadata.numBytes <= 3)
+            blockMidi.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
+
+    keyboardState.processNextMidiBuffer (blockMidi, 0, numSamples, true);
 
     if (panicRequested.exchange (false))
     {
@@ -153,8 +160,8 @@ void TessaronProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     auto scopeIndex = scopePosition.load();
     float peak = 0.0f;
 
-    auto event = midi.cbegin();
-    const auto end = midi.cend();
+    auto event = blockMidi.cbegin();
+    const auto end = blockMidi.cend();
 
     for (int i = 0; i < numSamples; ++i)
     {

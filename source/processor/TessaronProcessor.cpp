@@ -26,6 +26,7 @@ TessaronProcessor::TessaronProcessor()
         controlValues[i] = parameters.getRawParameterValue (kelo::parameterIds::controls[i]);
 
     defaultState = parameters.copyState();
+    blockMidi.ensureSize (maximumBlockMidiBytes);
 
     // A new instance starts on "First Breath". Hosts may construct the
     // processor only to read its description (the LV2 build does so at build

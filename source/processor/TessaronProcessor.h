@@ -22,6 +22,7 @@ public:
     static constexpr int scopeSize = 128;
     static constexpr int numChannels = 16;
     static constexpr int numParameters = 52;
+    static constexpr int maximumBlockMidiBytes = 65536;
 
     TessaronProcessor();
     ~TessaronProcessor() override;
@@ -126,6 +127,10 @@ private:
     std::int32_t sequenceRoot = 36;
     std::int32_t lastBankRoot = -1;
     std::int32_t lastAcidSlot = -1;
+
+    // The block's channel messages, in a buffer sized once: a long SysEx from
+    // the host never reaches code that would copy it onto the heap.
+    juce::MidiBuffer blockMidi;
 
     // The sequencer's decision for the block being processed (audio thread).
     bool acidThisBlock = false;

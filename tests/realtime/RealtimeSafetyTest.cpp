@@ -188,6 +188,13 @@ TEST_F (RealtimeSafety, ProcessBlockNeverAllocatesNorWaitsThroughAWholePerforman
     juce::MemoryBlock firstSound;
     processor->getStateInformation (firstSound);
 
+    phase ("a long SysEx among the notes");
+    {
+        const std::array<std::uint8_t, 64> dump {};
+        block ({ on (0.0, 60), { 0.5, juce::MidiMessage::createSysExMessage (dump.data(), static_cast<int> (dump.size())) },
+                 off (0.9, 60) });
+    }
+
     phase ("notes and voice stealing");
     {
         std::vector<Event> sixteen;
