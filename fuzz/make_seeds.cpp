@@ -1,8 +1,8 @@
 // Writes the seed corpora of the fuzz targets into the folder given
 // (normally fuzz/corpus): host state blocks and sound files made by the
-// processor itself, whole, legacy and cut short, and host sessions encoded the
-// way fuzz_process_block decodes them. Run it again when the patch tree or
-// that decoder changes.
+// processor itself, whole, legacy and cut short, host sessions encoded the
+// way fuzz_process_block decodes them, and MIDI files written by JUCE. Run it
+// again when the patch tree or that decoder changes.
 
 #include "FuzzSupport.h"
 
@@ -369,6 +369,46 @@ void writeSessionSeeds (TessaronProcessor& processor, const juce::File& folder)
         save ("odd-host", s);
     }
 }
+juce::MemoryBlock midiBytes (const juce::MidiFile& midi)
+{
+    juce::MemoryOutputStream out;
+    kelofuzz::require (midi.writeTo (out), "cannot write a MIDI seed");
+    return out.getMemoryBlock();
+}
+
+void writeMidiSeeds (const juce::File& folder)
+{
+    juce::MidiMessageSequence tempo;
+    tempo.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0);
+    tempo.addEvent (juce::MidiMessage::tempoMetaEvent (250000), 960.0);
+
+    juce::MidiMessageSequence notes;
+    for (int i = 0; i < 8; ++i)
+    {
+        notes.addEvent (juce::MidiMessage::noteOn (1 + i % 2, 48 + 3 * i, 0.8f), 240.0 * i);
+        notes.addEvent (juce::MidiMessage::noteOff (1 + i % 2, 48 + 3 * i), 240.0 * i + 200.0);
+    }
+    notes.addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 100.0);
+    notes.addEvent (juce::MidiMessage::pitchWheel (1, 12000), 300.0);
+    notes.addEvent (juce::MidiMessage::controllerEvent (1, 1, 90), 400.0);
+    notes.addEvent (juce::MidiMessage::allNotesOff (1), 1900.0);
+    notes.addEvent (juce::MidiMessage::createSysExMessage ("\x7e\x7f\x09\x01", 4), 10.0);
+    notes.updateMatchedPairs();
+
+    juce::MidiFile phrase;
+    phrase.setTicksPerQuarterNote (480);
+    phrase.addTrack (tempo);
+    phrase.addTrack (notes);
+    const auto bytes = midiBytes (phrase);
+    write (folder, "two-tracks.mid", bytes.getData(), bytes.getSize());
+
+    // JUCE cannot write SMPTE timing (it shifts a negative number), so the
+    // header's division becomes 25 frames of 40 ticks by hand.
+    auto smpte = bytes;
+    smpte[12] = static_cast<char> (0xe7);
+    smpte[13] = 40;
+    write (folder, "smpte.mid", smpte.getData(), smpte.getSize());
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -385,5 +425,6 @@ int main (int argc, char** argv)
     TessaronProcessor processor;
     writeSessionSeeds (processor, corpus.getChildFile ("fuzz_process_block"));
     writePatchSeeds (processor, corpus.getChildFile ("fuzz_state"), corpus.getChildFile ("fuzz_patch_file"));
+    writeMidiSeeds (corpus.getChildFile ("fuzz_midi_file"));
     return 0;
 }

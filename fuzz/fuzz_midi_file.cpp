@@ -1,0 +1,57 @@
+// Standard MIDI Files of any content through kelo-cli's reader, as
+// "kelo-cli render --midi" uses it: the file is refused, or every message
+// lands on a sample at or after the start, in time order, with the let-go
+// point no earlier than the start.
+
+#include "FuzzSupport.h"
+#include "MidiInput.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace
+{
+// One file per process, rewritten for every input and removed at exit.
+struct ScratchFile
+{
+    juce::File file = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getNonexistentChildFile ("kelo-fuzz-midi", ".mid", false);
+
+    ~ScratchFile() { file.deleteFile(); }
+};
+
+ScratchFile* scratch = nullptr;
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    kelofuzz::initialiseJuce();
+    static ScratchFile file;
+    scratch = &file;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    auto* out = std::fopen (scratch->file.getFullPathName().toRawUTF8(), "wb");
+    kelofuzz::require (out != nullptr, "cannot write the scratch MIDI file");
+    const auto written = std::fwrite (data, 1, size, out);
+    kelofuzz::require (std::fclose (out) == 0 && written == size, "cannot write the scratch MIDI file");
+
+    const auto performance = kelo::cli::readMidiFile (scratch->file, 48000.0);
+    if (! performance.has_value())
+        return 0;
+
+    kelofuzz::require (performance->lastNoteOff >= 0, "the let-go point lies before the start");
+
+    juce::int64 previous = 0;
+    for (const auto& timed : performance->messages)
+    {
+        kelofuzz::require (timed.sample >= previous, "a message lies before the start or out of time order");
+        kelofuzz::require (! timed.message.isMetaEvent() && ! timed.message.isSysEx(), "a meta or system exclusive event reached the performance");
+        previous = timed.sample;
+    }
+
+    return 0;
+}
