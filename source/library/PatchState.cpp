@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace kelo::patch
 {
@@ -123,6 +124,39 @@ std::unique_ptr<juce::XmlElement> xmlFromBinary (const void* data, int sizeInByt
 
 namespace
 {
+// JUCE 7.0.5 reads a decimal exponent into an int without a bound, so one of
+// ten digits overflows it. Beyond five digits an exponent means infinity or
+// zero anyway, so longer ones become 99999 before JUCE reads the text.
+float numberOf (const juce::var& value)
+{
+    if (! value.isString())
+        return static_cast<float> (value);
+
+    auto text = value.toString().toStdString();
+    const auto isDigit = [&text] (std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] != 'e' && text[i] != 'E')
+            continue;
+
+        auto first = i + 1;
+        if (first < text.size() && (text[first] == '+' || text[first] == '-'))
+            ++first;
+        while (first < text.size() && text[first] == '0')
+            ++first;
+
+        auto last = first;
+        while (isDigit (last))
+            ++last;
+
+        if (last - first > 5)
+            text.replace (first, last - first, "99999");
+    }
+
+    return static_cast<float> (juce::String::fromUTF8 (text.c_str()).getDoubleValue());
+}
+
 // The parameter state keeps its "PARAM" children sorted by ID; a patch lists
 // them in the order hosts see the parameters.
 struct LayoutOrder
@@ -168,7 +202,7 @@ bool TessaronProcessor::restorePatch (const juce::ValueTree& tree, bool notifyHo
         if (parameter == nullptr)
             continue;
 
-        const auto value = static_cast<float> (child.getProperty ("value"));
+        const auto value = numberOf (child.getProperty ("value"));
         if (! std::isfinite (value))
             return false;
 

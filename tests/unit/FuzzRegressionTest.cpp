@@ -38,7 +38,8 @@ enum class Fault
 {
     none,
     truncatedUtf8,
-    instructionBeforeText
+    instructionBeforeText,
+    infiniteValue
 };
 
 struct Case
@@ -64,6 +65,11 @@ const Case cases[] {
       [] (const std::string&) { return std::string ("<?x-8?>\r\r\n<1>\r<?xml 8\"?>\r\na\r\n<Tt"); } },
     { "an instruction before text in a patch", Fault::instructionBeforeText,
       [] (const std::string& p) { return insertedInRoot (p, "<?kelo?>text"); } },
+
+    // JUCE read the exponent into an int that overflowed (found by
+    // fuzz_patch_file); so long an exponent makes the value infinite.
+    { "an exponent of eleven digits", Fault::infiniteValue,
+      [] (const std::string& p) { return insertedInRoot (p, "<PARAM id=\"x\" value=\"1e39147483648\"/>"); } },
 
     // What the refusals must leave alone.
     { "a whole patch", Fault::none, [] (const std::string& p) { return p; } },
@@ -116,6 +122,32 @@ TEST_F (FuzzRegression, SoundFilesAreRefusedWholeOrLoaded)
 
         EXPECT_EQ (processor.loadPatchFile (file), c.fault == Fault::none);
         EXPECT_TRUE (snapshot (processor) == (c.fault == Fault::none ? snapshot (source) : before));
+    }
+}
+
+TEST_F (FuzzRegression, LongExponentsReadAsZeroOrByTheirValue)
+{
+    struct Reading
+    {
+        const char* text;
+        float x;
+    };
+
+    const Reading readings[] {
+        { "1e-39147483648", 0.0f },
+        { "-1e-39147483648", 0.0f },
+        { "25e-0000000000000000002", 0.25f },
+        { "0.5E+000000000000000000", 0.5f },
+    };
+
+    for (const auto& r : readings)
+    {
+        SCOPED_TRACE (r.text);
+        const auto block = hostBlock ("<TESSARON_V1><PARAM id=\"engine\" value=\"1\"/><PARAM id=\"x\" value=\""
+                                      + std::string (r.text) + "\"/></TESSARON_V1>");
+        processor.loadFactoryPreset (3, false);
+        processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+        EXPECT_EQ (raw (processor, "x"), snapped (processor, "x", r.x));
     }
 }
 
