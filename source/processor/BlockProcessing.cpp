@@ -27,14 +27,7 @@ void TessaronProcessor::prepareToPlay (double sampleRate, int)
     engine.snap (controls());
     keyboardState.reset();
 
-    pitchWheel.fill (0.0f);
-    modWheel.fill (0.0f);
-    pitchChannel = 0;
-    modChannel = 0;
-    pitchWheelDisplay = 0.0f;
-    modWheelDisplay = 0.0f;
-    uiPitchWheelChanged = false;
-    uiModWheelChanged = false;
+    resetControllers();
     wheelsResetRequested = false;
     displayStep = -1;
     previewHeld = false;
@@ -102,14 +95,7 @@ void TessaronProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         previewHeld = false;
         hostRun = false;
         acidRunning = false;
-        pitchWheel.fill (0.0f);
-        modWheel.fill (0.0f);
-        pitchChannel = 0;
-        modChannel = 0;
-        pitchWheelDisplay = 0.0f;
-        modWheelDisplay = 0.0f;
-        uiPitchWheelChanged = false;
-        uiModWheelChanged = false;
+        resetControllers();
     }
 
     if (wheelsResetRequested.exchange (false))

@@ -235,12 +235,7 @@ struct CliFiles : ::testing::Test
 
     void SetUp() override { ASSERT_TRUE (folder.isDirectory()); }
 
-    juce::File write (const char* name, const juce::String& text)
-    {
-        auto file = folder.getChildFile (name);
-        EXPECT_TRUE (file.replaceWithText (text, false, false, nullptr));
-        return file;
-    }
+    juce::File write (const char* name, const juce::String& text) { return temporary.write (name, text); }
 };
 
 TEST_F (CliFiles, InfoDescribesASoundFileAsAProcessorLoadsIt)

@@ -3,6 +3,7 @@
 #include "unit/EngineTestSupport.h"
 
 #include "processor/TessaronProcessor.h"
+#include "realtime/HostTransport.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -16,34 +17,6 @@
 
 namespace kelotest
 {
-// A host transport the test steers: tempo, position and playing state, each
-// of which can also be withheld.
-class TestPlayHead final : public juce::AudioPlayHead
-{
-public:
-    double bpm = 120.0;
-    double ppq = 0.0;
-    bool playing = false;
-    bool hasTempo = true;
-    bool hasPosition = true;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        if (hasTempo)
-            info.setBpm (bpm);
-        if (hasPosition)
-            info.setPpqPosition (ppq);
-        info.setIsPlaying (playing);
-        return info;
-    }
-
-    [[nodiscard]] double quartersIn (int numSamples, double rate) const noexcept
-    {
-        return static_cast<double> (numSamples) * bpm / (60.0 * rate);
-    }
-};
-
 struct TimedMessage
 {
     int sample;
@@ -136,8 +109,7 @@ public:
 
         processor->processBlock (buffer, midi);
 
-        if (playHead.playing)
-            playHead.ppq += playHead.quartersIn (numSamples, rate);
+        playHead.advance (numSamples, rate);
         return buffer;
     }
 
@@ -175,7 +147,7 @@ public:
     }
 
     std::unique_ptr<TessaronProcessor> processor = std::make_unique<TessaronProcessor>();
-    TestPlayHead playHead;
+    kelo::realtime::HostTransport playHead;
     juce::MidiBuffer midi;
 };
 

@@ -22,12 +22,7 @@ struct SoundFiles : ::testing::Test
 
     void SetUp() override { ASSERT_TRUE (folder.isDirectory()); }
 
-    juce::File write (const char* name, const juce::String& text)
-    {
-        auto file = folder.getChildFile (name);
-        EXPECT_TRUE (file.replaceWithText (text, false, false, nullptr));
-        return file;
-    }
+    juce::File write (const char* name, const juce::String& text) { return temporary.write (name, text); }
 
     // A saved patch grown with a comment to exactly `size` bytes.
     juce::File paddedTo (const char* name, TessaronProcessor& source, juce::int64 size)

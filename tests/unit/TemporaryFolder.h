@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <gtest/gtest.h>
+
 namespace kelotest
 {
 // A folder of one test's own, removed with it. ctest runs test processes side
@@ -22,6 +24,15 @@ public:
     TemporaryFolder& operator= (const TemporaryFolder&) = delete;
 
     [[nodiscard]] const juce::File& get() const noexcept { return folder; }
+
+    // A text file in the folder; fails the test if it cannot be written.
+    juce::File write (const char* name, const juce::String& text) const
+    {
+        auto file = folder.getChildFile (name);
+        if (! file.replaceWithText (text, false, false, nullptr))
+            ADD_FAILURE() << "cannot write " << file.getFullPathName();
+        return file;
+    }
 
 private:
     juce::File folder;
