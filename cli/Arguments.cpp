@@ -14,17 +14,28 @@ namespace
 // the message stays one line of plain text.
 juce::String oneLine (const juce::String& text)
 {
-    juce::String out;
+    // Built as UTF-32 in one buffer: an argument may be very long.
+    std::u32string out;
+    out.reserve (static_cast<std::size_t> (text.length()));
     for (const auto c : text)
     {
         if (c == '\n')
-            out << "\\n";
+        {
+            out += U"\\n";
+        }
         else if (c < 0x20 || (c >= 0x7f && c < 0xa0))
-            out << "\\x" << juce::String::toHexString (static_cast<int> (c)).paddedLeft ('0', 2);
+        {
+            constexpr char32_t hex[] = U"0123456789abcdef";
+            out += U"\\x";
+            out += hex[(c >> 4) & 0xf];
+            out += hex[c & 0xf];
+        }
         else
-            out << juce::String::charToString (c);
+        {
+            out += static_cast<char32_t> (c);
+        }
     }
-    return out;
+    return juce::String (juce::CharPointer_UTF32 (reinterpret_cast<const juce::juce_wchar*> (out.c_str())));
 }
 
 // strtod also reads hexadecimal, "inf" and "nan"; only decimal text is a number here.
