@@ -3,6 +3,7 @@
 #include "processor/TessaronProcessor.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -27,6 +28,31 @@ inline void require (bool condition, const char* what)
     std::fprintf (stderr, "kelo fuzz: %s\n", what);
     std::abort();
 }
+
+// One file per process that each input is written to, removed at exit. The
+// name is unique, so targets running side by side never share one.
+class ScratchFile
+{
+public:
+    explicit ScratchFile (const char* extension)
+        : file (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                    .getChildFile ("kelo-fuzz-" + juce::Uuid().toString() + extension)) {}
+
+    ~ScratchFile() { file.deleteFile(); }
+
+    // The input's bytes, exactly; a file that cannot be written is a crash.
+    const juce::File& holding (const std::uint8_t* data, std::size_t size) const
+    {
+        auto* out = std::fopen (file.getFullPathName().toRawUTF8(), "wb");
+        require (out != nullptr, "cannot write the scratch file");
+        const auto written = std::fwrite (data, 1, size, out);
+        require (std::fclose (out) == 0 && written == size, "cannot write the scratch file");
+        return file;
+    }
+
+private:
+    juce::File file;
+};
 
 // Whatever a restore accepted or refused, the processor holds a legal patch:
 // every parameter within its range and every bank number within its limits.

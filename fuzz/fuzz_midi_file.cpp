@@ -12,34 +12,20 @@
 
 namespace
 {
-// One file per process, rewritten for every input and removed at exit.
-struct ScratchFile
-{
-    juce::File file = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("kelo-fuzz-midi", ".mid", false);
-
-    ~ScratchFile() { file.deleteFile(); }
-};
-
-ScratchFile* scratch = nullptr;
+const kelofuzz::ScratchFile* scratch = nullptr;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     kelofuzz::initialiseJuce();
-    static ScratchFile file;
+    static const kelofuzz::ScratchFile file { ".mid" };
     scratch = &file;
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    auto* out = std::fopen (scratch->file.getFullPathName().toRawUTF8(), "wb");
-    kelofuzz::require (out != nullptr, "cannot write the scratch MIDI file");
-    const auto written = std::fwrite (data, 1, size, out);
-    kelofuzz::require (std::fclose (out) == 0 && written == size, "cannot write the scratch MIDI file");
-
-    const auto performance = kelo::cli::readMidiFile (scratch->file, 48000.0);
+    const auto performance = kelo::cli::readMidiFile (scratch->holding (data, size), 48000.0);
     if (! performance.has_value())
         return 0;
 
