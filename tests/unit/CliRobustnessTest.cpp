@@ -58,6 +58,14 @@ protected:
         return result;
     }
 
+    // A short render of one note, followed by the arguments under test.
+    static std::vector<juce::String> with (const std::vector<juce::String>& more)
+    {
+        std::vector<juce::String> all { "render", "--note", "60", "--seconds", "0.05" };
+        all.insert (all.end(), more.begin(), more.end());
+        return all;
+    }
+
     void expectOutcome (const std::vector<juce::String>& arguments, int status)
     {
         juce::StringArray shown;
@@ -211,14 +219,6 @@ TEST_F (CliRobustness, InfoFiles)
 
 TEST_F (CliRobustness, RenderArguments)
 {
-    const std::vector<juce::String> note { "render", "--note", "60", "--seconds", "0.05" };
-    const auto with = [&note] (std::vector<juce::String> more)
-    {
-        auto all = note;
-        all.insert (all.end(), more.begin(), more.end());
-        return all;
-    };
-
     const Case cases[] {
         { { "render" }, 2 },
         { { "render", "--note", "60" }, 2 },
@@ -279,14 +279,6 @@ TEST_F (CliRobustness, RenderArguments)
 
 TEST_F (CliRobustness, RenderInputsAndOutputs)
 {
-    const std::vector<juce::String> note { "render", "--note", "60", "--seconds", "0.05" };
-    const auto with = [&note] (std::vector<juce::String> more)
-    {
-        auto all = note;
-        all.insert (all.end(), more.begin(), more.end());
-        return all;
-    };
-
     const Case cases[] {
         { { "render", "--midi", "/dev/zero", "--out", "x.wav" }, 3 },
         { { "render", "--midi", "/dev/null", "--out", "x.wav" }, 3 },
