@@ -6,7 +6,7 @@
 
 #include "FuzzSupport.h"
 
-#include "library/PatchState.h"
+#include "processor/state/PatchState.h"
 
 #include <cstdint>
 #include <iostream>

@@ -3,7 +3,7 @@
 
 #include "LibraryTestSupport.h"
 
-#include "library/PatchState.h"
+#include "processor/state/PatchState.h"
 
 #include <gtest/gtest.h>
 

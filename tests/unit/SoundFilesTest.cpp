@@ -4,7 +4,7 @@
 #include "TemporaryFolder.h"
 
 #include "library/FactoryTable.h"
-#include "library/PatchState.h"
+#include "processor/state/PatchState.h"
 
 #include <gtest/gtest.h>
 
