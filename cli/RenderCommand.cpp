@@ -2,6 +2,7 @@
 #include "Commands.h"
 #include "MidiInput.h"
 #include "OfflineHost.h"
+#include "Setup.h"
 
 #include "processor/TessaronProcessor.h"
 
@@ -54,60 +55,6 @@ private:
     double lastDrawn = 0.0;
     bool drawn = false;
 };
-
-juce::File outputFile (const juce::ArgumentList& args)
-{
-    const auto path = optionValue (args, "--out");
-    if (! path.has_value() || path->isEmpty())
-        failWith ("render needs --out FILE.wav", badArguments);
-
-    // The finished file is moved over the target, which would replace a
-    // device or a pipe rather than write into it.
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (*path);
-    if (file.exists() && ! isRegularFile (file))
-        failWith ("cannot write '" + file.getFullPathName() + "'", unwritableOutput);
-    return file;
-}
-
-// Applies "ID=VALUE" as a host's automation would: in the parameter's own
-// range, then clamped and snapped by the parameter.
-void applySettings (TessaronProcessor& processor, const juce::StringArray& assignments)
-{
-    juce::StringArray ids;
-    for (auto* parameter : processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            ids.add (ranged->getParameterID());
-
-    for (const auto& assignment : assignments)
-    {
-        const auto [id, text] = splitAssignment (assignment);
-        auto* parameter = processor.parameters.getParameter (id);
-        if (parameter == nullptr)
-            failUnknownName ("parameter", id, ids);
-
-        const auto value = static_cast<float> (parseNumber (text, "the value of " + id));
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
-}
-
-void loadSound (TessaronProcessor& processor, const juce::ArgumentList& args)
-{
-    const auto sound = optionValue (args, "--sound");
-    const auto file = optionValue (args, "--file");
-
-    if (sound.has_value() && file.has_value())
-        failWith ("give either --sound or --file, not both", badArguments);
-
-    if (sound.has_value())
-        processor.loadFactoryPreset (parseInteger (*sound, "--sound", 0, TessaronProcessor::numFactorySounds - 1), false);
-
-    if (! file.has_value())
-        return;
-
-    const auto patch = juce::File::getCurrentWorkingDirectory().getChildFile (*file);
-    if (! isRegularFile (patch) || ! processor.loadPatchFile (patch))
-        failWith ("Choose a valid KELO / TESSARON sound file (maximum 1 MB).", unreadableInput);
-}
 
 Performance performanceFrom (const juce::ArgumentList& args, double sampleRate)
 {
@@ -175,7 +122,7 @@ void render (const juce::ArgumentList& args)
     settings.transport = transportFrom (args);
 
     const auto performance = performanceFrom (args, settings.sampleRate);
-    const auto target = outputFile (args);
+    const auto target = outputFile (args, "render needs --out FILE.wav");
 
     const auto defaultSeconds = static_cast<double> (performance.lastNoteOff) / settings.sampleRate + tailSeconds;
     const auto seconds = optionValue (args, "--seconds").has_value()

@@ -51,6 +51,7 @@ int main (int argc, char** argv)
     app.addCommand (kelo::cli::listCommand());
     app.addCommand (kelo::cli::infoCommand());
     app.addCommand (kelo::cli::renderCommand());
+    app.addCommand (kelo::cli::snapshotCommand());
     app.addVersionCommand ("--version", "kelo-cli " JucePlugin_VersionString);
     app.addCommand ({ "--help|-h", "--help", "Prints this help", {}, [&app] (const auto&) { printUsage (app); } });
 
@@ -58,7 +59,7 @@ int main (int argc, char** argv)
     app.addDefaultCommand ({ "", "", "", "", [&app] (const juce::ArgumentList& args)
                              {
                                  if (args.size() > 0)
-                                     kelo::cli::failUnknownName ("command", args[0].text, { "list", "info", "render", "--help", "--version" });
+                                     kelo::cli::failUnknownName ("command", args[0].text, { "list", "info", "render", "snapshot", "--help", "--version" });
                                  printUsage (app);
                              } });
 
