@@ -66,9 +66,11 @@ Editor::Editor (TessaronProcessor& p)
 
     setUpButtons();
 
+    nameLabel.setName ("soundName");
     nameLabel.setFont (juce::Font (22.0f, juce::Font::bold));
     nameLabel.setColour (juce::Label::textColourId, palette::text);
     nameLabel.setJustificationType (juce::Justification::centred);
+    infoLabel.setName ("soundInfo");
     infoLabel.setFont (juce::Font (10.0f));
     infoLabel.setColour (juce::Label::textColourId, palette::muted);
     infoLabel.setJustificationType (juce::Justification::centred);

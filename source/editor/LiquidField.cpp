@@ -81,6 +81,15 @@ juce::String fieldCaption (const tsr::Controls& w)
     return LiquidField::species (speciesAt (w.x, w.y)) + "  /  " + juce::String (juce::roundToInt (100.0f * m)) + "% MUTATION";
 }
 
+FieldMotion nextFrame (FieldMotion motion, const tsr::Controls& w, float outputPeak) noexcept
+{
+    const auto target = std::min (9.0f * outputPeak, 1.0f);
+    motion.energy += (target - motion.energy) * (target > motion.energy ? 0.48f : 0.15f);
+    const auto step = (0.75f * w.motion + 0.3f + 0.55f * w.weird + 0.6f * motion.energy) * 0.0416666679f;
+    motion.phase += static_cast<double> (step);
+    return motion;
+}
+
 juce::String LiquidField::species (int i)
 {
     static const char* const names[] = { "MEMBRANE", "GLASS", "VENOM", "VOICE", "SPORE", "PULSE", "ALLOY", "HYBRID" };
@@ -234,13 +243,10 @@ void LiquidField::timerCallback()
         return;
     }
 
-    const auto w = soundingControls();
-    const auto target = std::min (9.0f * processor.outputPeak.load(), 1.0f);
-    energy += (target - energy) * (target > energy ? 0.48f : 0.15f);
+    const auto next = nextFrame ({ flowPhase, energy }, soundingControls(), processor.outputPeak.load());
+    flowPhase = next.phase;
+    energy = next.energy;
     dirty = true;
-
-    const auto step = (0.75f * w.motion + 0.3f + 0.55f * w.weird + 0.6f * energy) * 0.0416666679f;
-    flowPhase += static_cast<double> (step);
     repaint();
 }
 

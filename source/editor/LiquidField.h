@@ -30,6 +30,17 @@ struct FieldSquare
 // The line under the square: the species and the mutation, or why there is none.
 [[nodiscard]] juce::String fieldCaption (const tsr::Controls& w);
 
+// The field's animation: a phase that grows without bound and an energy that
+// follows the output level, rising fast and falling slowly.
+struct FieldMotion
+{
+    double phase = 0.0;
+    float energy = 0.0f;
+};
+
+// One frame (1/24 s) on from `motion`, for the sounding record and output peak.
+[[nodiscard]] FieldMotion nextFrame (FieldMotion motion, const tsr::Controls& w, float outputPeak) noexcept;
+
 // The liquid mutation field: covers the whole window behind everything else.
 // Dragging sets the molecule ("x" and "y") inside host gestures, Shift drags
 // finely, a double click returns to the core, and a press auditions a preview
