@@ -32,6 +32,7 @@ Editor::Editor (TessaronProcessor& p)
       browser (p),
       keyboard (p.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard)
 {
+    setOpaque (true);
     setWantsKeyboardFocus (true);
     setLookAndFeel (&look);
 
@@ -216,7 +217,12 @@ void Editor::paintOverChildren (juce::Graphics& g)
     g.setColour (palette::edge);
     g.fillRoundedRectangle (meter, 1.0f);
     g.setColour (meterLevel > meterLoud ? palette::amber : palette::cyan);
-    g.fillRoundedRectangle (meter.withWidth (std::min (meterPixels * meterLevel, meter.getWidth())), 1.0f);
+    g.fillRoundedRectangle (meter.withWidth (meterWidth()), 1.0f);
+}
+
+float Editor::meterWidth() const noexcept
+{
+    return std::min (meterPixels * meterLevel, static_cast<float> (currentLayout().meter.getWidth()));
 }
 
 void Editor::resized()
@@ -256,13 +262,13 @@ void Editor::resized()
 
 void Editor::timerCallback()
 {
-    // The field repaints the whole window 24 times a second while it shows,
-    // so each tick only invalidates what it changed itself.
-    const auto meterWidth = [this] { return std::min (meterPixels * meterLevel, static_cast<float> (currentLayout().meter.getWidth())); };
-    const auto shownWidth = meterWidth();
-    const auto wasLoud = meterLevel > meterLoud;
+    // Only what changed is repainted: the meter's strip and labels whose text
+    // changed. The knobs' new phase shows with the field's next frame, which
+    // repaints the whole window while the liquid moves (and nothing moves the
+    // knobs while it is still), so no second timer paints the same pixels.
+    const auto shownMeter = std::make_pair (meterWidth(), meterLevel > meterLoud);
     meterLevel = std::max (meterFall * meterLevel, processor.outputPeak.load());
-    if (meterWidth() != shownWidth || (meterLevel > meterLoud) != wasLoud)
+    if (std::make_pair (meterWidth(), meterLevel > meterLoud) != shownMeter)
         repaint (currentLayout().meter);
 
     nameLabel.setText (processor.soundName() + (processor.parametersChanged.load() ? " *" : ""), juce::dontSendNotification);
@@ -294,6 +300,7 @@ void Editor::refreshKnobs()
 
         props.set (properties::liquidPhase, phase);
         props.set (properties::liquidEnergy, energy);
-        knob.repaint();
+        if (auto* cache = knob.getCachedComponentImage())
+            cache->invalidateAll();
     }
 }

@@ -35,6 +35,7 @@ public:
 
 private:
     [[nodiscard]] EditorLayout currentLayout() const noexcept;
+    [[nodiscard]] float meterWidth() const noexcept;
     void setUpKeyboard();
     void setUpButtons();
     void showPerformance();

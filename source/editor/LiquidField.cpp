@@ -18,6 +18,12 @@ constexpr float nodeRing = 0.39f;   // the species nodes' distance from the cent
 constexpr float coreRadius = 0.03f; // less mutation than this reads as the core
 constexpr int blobPoints = 97;
 
+// How far the cursor blob can reach from the molecule (its radius at full
+// energy and mutation, swollen by the wave, plus a full-scale output sample
+// and its stroke), and the organism from the square (node tags, blob, caption).
+constexpr float blobReach = 1.17f * (14.0f + 23.0f + 7.0f) + 38.0f + 4.0f;
+constexpr float organismReach = 110.0f;
+
 const juce::Colour ink { 0xff050409 };
 const juce::Colour mint { 0xffb3f7d0 };
 
@@ -237,9 +243,14 @@ void LiquidField::timerCallback()
     if (! isShowing())
         return;
 
+    // Still, only the cursor trembles with the output, unless the sound moved.
     if (still.getToggleState())
     {
-        repaint();
+        const auto w = soundingControls();
+        if (keyOf (w) != cacheKey)
+            repaint();
+        else
+            repaint (cursorArea (w));
         return;
     }
 
@@ -265,10 +276,22 @@ void LiquidField::redrawPicture (const tsr::Controls& w, float physicalScale)
     LiquidLight::cells (picture, picture.getBounds().toFloat(), w, phase, energy);
 }
 
+std::array<float, 8> LiquidField::keyOf (const tsr::Controls& w) noexcept
+{
+    return { w.x, w.y, w.matter, w.alien, w.motion, w.weird, w.depth, static_cast<float> (w.seed) };
+}
+
+juce::Rectangle<int> LiquidField::cursorArea (const tsr::Controls& w) const
+{
+    const auto sq = square();
+    const auto cursor = sq.origin + juce::Point<float> (w.x, w.y) * sq.side;
+    return juce::Rectangle<float> (2.0f * blobReach, 2.0f * blobReach).withCentre (cursor).getSmallestIntegerContainer();
+}
+
 void LiquidField::paint (juce::Graphics& g)
 {
     const auto w = soundingControls();
-    const std::array<float, 8> key { w.x, w.y, w.matter, w.alien, w.motion, w.weird, w.depth, static_cast<float> (w.seed) };
+    const auto key = keyOf (w);
     if (key != cacheKey)
     {
         dirty = true;
@@ -288,18 +311,23 @@ void LiquidField::paint (juce::Graphics& g)
     else
         g.drawImage (picture, getLocalBounds().toFloat());
 
+    // Repaints of a knob or the meter need none of the organism's paths.
     const auto sq = square();
-    const auto m = mutationOf (w);
-    const auto tint = juce::Colour (0xffb9f3ca).interpolatedWith (juce::Colour (0xffc6a4ff), 0.7f * w.weird);
-    paintOrganism (g, w, sq, m, speciesAt (w.x, w.y), tint);
+    const auto organism = juce::Rectangle<float> (sq.origin.x, sq.origin.y, sq.side, sq.side).expanded (organismReach);
+    if (g.clipRegionIntersects (organism.getSmallestIntegerContainer()))
+    {
+        const auto m = mutationOf (w);
+        const auto tint = juce::Colour (0xffb9f3ca).interpolatedWith (juce::Colour (0xffc6a4ff), 0.7f * w.weird);
+        paintOrganism (g, w, sq, m, speciesAt (w.x, w.y), tint);
 
-    const auto bottom = sq.origin.y + sq.side;
-    g.setColour (ink.withAlpha (0.82f));
-    g.fillRoundedRectangle (sq.centre.x - 145.0f, bottom + 6.0f, 290.0f, 24.0f, 12.0f);
-    g.setColour (tint);
-    g.setFont (juce::Font (10.0f, juce::Font::bold));
-    g.drawText (fieldCaption (w), static_cast<int> (sq.centre.x) - 140, static_cast<int> (bottom) + 9, 280, 18,
-                juce::Justification::centred, true);
+        const auto bottom = sq.origin.y + sq.side;
+        g.setColour (ink.withAlpha (0.82f));
+        g.fillRoundedRectangle (sq.centre.x - 145.0f, bottom + 6.0f, 290.0f, 24.0f, 12.0f);
+        g.setColour (tint);
+        g.setFont (juce::Font (10.0f, juce::Font::bold));
+        g.drawText (fieldCaption (w), static_cast<int> (sq.centre.x) - 140, static_cast<int> (bottom) + 9, 280, 18,
+                    juce::Justification::centred, true);
+    }
 
     g.setColour (juce::Colour (0xff879e9b));
     g.setFont (8.5f);

@@ -80,6 +80,8 @@ public:
 
 private:
     [[nodiscard]] tsr::Controls soundingControls() const;
+    [[nodiscard]] static std::array<float, 8> keyOf (const tsr::Controls& w) noexcept;
+    [[nodiscard]] juce::Rectangle<int> cursorArea (const tsr::Controls& w) const;
     [[nodiscard]] FieldSquare square() const noexcept;
     void moveTo (juce::Point<float> position);
     void setGestures (bool begin);

@@ -127,33 +127,60 @@ struct Frame
     float k1, k2, k3, k4, k5, k6, lift, base, weird, rowAmplitude, columnAmplitude;
 };
 
+// Four of the six sines have arguments that split into a part of the row and
+// a part of the column: sin (r + c) = sin r cos c + cos r sin c, with the
+// column parts' sines and cosines computed once a frame.
+enum Split
+{
+    fold,  // 1.4 o
+    twist, // 2.3 t
+    ripple, // 2.7 t + 4.2 o + k5
+    wave,  // 1.3 o - 1.9 t + k6
+    numSplits
+};
+
+struct Columns
+{
+    std::array<float, width> u, term;
+    std::array<std::array<float, width>, numSplits> sine, cosine;
+};
+
 // One row of packed 0x00rrggbb pixels.
 #if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__) && ! defined(__SANITIZE_ADDRESS__)
 __attribute__ ((target_clones ("avx2", "default")))
 #endif
-void renderRow (const Frame& fr, int i, const float* u, const float* columnTerm, std::uint32_t* out) noexcept
+void renderRow (const Frame& fr, int i, const Columns& columns, std::uint32_t* out) noexcept
 {
     const auto v = static_cast<float> (i) / 255.0f;
     const auto ra = fr.rowAmplitude * fastSin (8.1f * v + fr.k1);
     const auto rt = 5.6f * v;
+    const std::array<float, numSplits> rowPart { 1.4f * ra, 2.3f * rt, 2.7f * rt + 4.2f * ra + fr.k5, 1.3f * ra - 1.9f * rt + fr.k6 };
+    std::array<float, numSplits> rs {}, rc {};
+    for (std::size_t k = 0; k < numSplits; ++k)
+    {
+        rs[k] = fastSin (rowPart[k]);
+        rc[k] = fastCos (rowPart[k]);
+    }
+
     const auto vignette = 0.85f * (1.0f - smooth (std::min (v / 0.22f, 1.0f))) + 0.78f * smooth (std::max ((v - 0.76f) / 0.24f, 0.0f));
     const auto darken = tweenAmount (vignette);
     const auto deepAmount = tweenAmount (0.38f);
+    const auto split = [&] (Split k, std::size_t j) { return rs[k] * columns.cosine[k][j] + rc[k] * columns.sine[k][j]; };
 
-    for (int j = 0; j < width; ++j)
+    for (std::size_t j = 0; j < width; ++j)
     {
-        const auto o = ra + u[j];
-        const auto t = columnTerm[j] + rt;
+        const auto o = ra + columns.u[j];
+        const auto t = columns.term[j] + rt;
 
-        const auto a = fastCos (fastSin (1.4f * o) + 2.6f * t - fr.k4)
-                     + fastSin (fastSin (2.3f * t) + 2.2f * o + fr.k3)
-                     + 0.17f * fastSin (2.7f * t + 4.2f * o + fr.k5);
+        const auto a = fastCos (split (fold, j) + 2.6f * t - fr.k4)
+                     + fastSin (split (twist, j) + 2.2f * o + fr.k3)
+                     + 0.17f * split (ripple, j);
 
         const auto e = smooth (clampUnit (4.0f * (a + 0.25f)));
         const auto crest = 1.0f - smooth (std::min (std::fabs (a - 0.09f) / 0.14f, 1.0f));
-        const auto wave = fastSin (1.3f * o - 1.9f * t + fr.k6);
-        const auto h = frac (0.07f * a + 0.074f * o + fr.base + 0.065f * t + 0.07f * wave * fr.weird);
-        const auto b = clampUnit (0.35f * smooth (clampUnit ((wave + 1.0f) / 2.0f)) + 0.38f + fr.lift + 0.25f * crest);
+        const auto c = split (wave, j);
+        const auto h = frac (0.07f * a + 0.074f * o + fr.base + 0.065f * t + 0.07f * c * fr.weird);
+        const auto b = clampUnit (0.35f * smooth (clampUnit ((c + 1.0f) / 2.0f)) + 0.38f + fr.lift + 0.25f * crest);
 
         const auto glow = tween (hsv (h, 0.88f, b), hsv (frac (h + 0.17f), 0.55f, 1.0f), tweenAmount (0.5f * crest));
         const auto deep = tween (ink, hsv (frac (h + 0.4f), 0.84f, 0.13f), deepAmount);
@@ -180,18 +207,26 @@ void render (juce::Image& image, const tsr::Controls& c, float phase, float ener
                         0.18f * energy, baseHue (c, phase, energy), c.weird,
                         0.13f * c.weird + 0.34f, 0.16f * c.alien + 0.36f };
 
-    std::array<float, width> u {}, columnTerm {};
-    for (int j = 0; j < width; ++j)
+    Columns columns {};
+    for (std::size_t j = 0; j < width; ++j)
     {
-        u[static_cast<std::size_t> (j)] = 7.2f * static_cast<float> (j) / 383.0f;
-        columnTerm[static_cast<std::size_t> (j)] = frame.columnAmplitude * fastSin (u[static_cast<std::size_t> (j)] - frame.k2);
+        const auto u = 7.2f * static_cast<float> (j) / 383.0f;
+        const auto term = frame.columnAmplitude * fastSin (u - frame.k2);
+        const std::array<float, numSplits> part { 1.4f * u, 2.3f * term, 2.7f * term + 4.2f * u, 1.3f * u - 1.9f * term };
+        columns.u[j] = u;
+        columns.term[j] = term;
+        for (std::size_t k = 0; k < numSplits; ++k)
+        {
+            columns.sine[k][j] = fastSin (part[k]);
+            columns.cosine[k][j] = fastCos (part[k]);
+        }
     }
 
     juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
     std::array<std::uint32_t, width> row {};
     for (int i = 0; i < height; ++i)
     {
-        renderRow (frame, i, u.data(), columnTerm.data(), row.data());
+        renderRow (frame, i, columns, row.data());
 
         auto* line = pixels.getLinePointer (i);
         for (int j = 0; j < width; ++j)
@@ -368,29 +403,38 @@ void stretch (const juce::Image& light, juce::Image& picture)
     const juce::Image::BitmapData source (light, juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData target (picture, juce::Image::BitmapData::writeOnly);
     jassert (source.pixelFormat == juce::Image::RGB && target.pixelFormat == juce::Image::RGB);
+    jassert (source.width >= 2 && source.height >= 2);
 
     const auto columns = taps (target.width, source.width);
     const auto rows = taps (target.height, source.height);
 
     const auto rowLength = static_cast<std::size_t> (target.width * channels);
-    const auto nextColumn = source.width > 1 ? channels : 0;
     std::vector<juce::uint8> upper (rowLength), lower (rowLength);
     int upperRow = -1, lowerRow = -1;
+
+    // Where each target pixel reads its left source pixel, and the weight of
+    // the one on its right.
+    std::vector<int> offsets (columns.size());
+    std::vector<int> weights (columns.size());
+    for (std::size_t x = 0; x < columns.size(); ++x)
+    {
+        offsets[x] = columns[x].first * channels;
+        weights[x] = columns[x].weight;
+    }
 
     // A source row stretched to the target's width.
     const auto widen = [&] (int row, std::vector<juce::uint8>& wide)
     {
         const auto* line = source.getLinePointer (row);
         auto* out = wide.data();
-        for (const auto& tap : columns)
+        for (std::size_t x = 0; x < offsets.size(); ++x, out += channels)
         {
-            const auto* a = line + tap.first * channels;
-            const auto* b = a + nextColumn;
-            const auto keep = 256 - tap.weight;
-            out[0] = static_cast<juce::uint8> ((a[0] * keep + b[0] * tap.weight + 128) >> 8);
-            out[1] = static_cast<juce::uint8> ((a[1] * keep + b[1] * tap.weight + 128) >> 8);
-            out[2] = static_cast<juce::uint8> ((a[2] * keep + b[2] * tap.weight + 128) >> 8);
-            out += channels;
+            const auto* a = line + offsets[x];
+            const auto w = weights[x];
+            const auto keep = 256 - w;
+            out[0] = static_cast<juce::uint8> ((a[0] * keep + a[3] * w + 128) >> 8);
+            out[1] = static_cast<juce::uint8> ((a[1] * keep + a[4] * w + 128) >> 8);
+            out[2] = static_cast<juce::uint8> ((a[2] * keep + a[5] * w + 128) >> 8);
         }
     };
 

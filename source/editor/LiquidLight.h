@@ -18,8 +18,8 @@ inline constexpr int numCandidateCells = 820;
 // when it is empty. A non-empty image must be that image; it is reused.
 void render (juce::Image& image, const tsr::Controls& c, float phase, float energy);
 
-// Draws the lighting stretched to fill the picture exactly, smoothly
-// (bilinear, sampled at pixel centres).
+// Draws the lighting (an RGB image of at least 2 x 2) stretched to fill the
+// RGB picture exactly, smoothly: bilinear, sampled at pixel centres.
 void stretch (const juce::Image& light, juce::Image& picture);
 
 // Draws the cells into the area of an RGB picture. Some 500 small shapes a
