@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <functional>
 
 class TessaronProcessor;
@@ -28,6 +29,24 @@ public:
     void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
     void selectedRowsChanged (int lastRowSelected) override;
 
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    // The colour a family's rows are marked with.
+    [[nodiscard]] static juce::Colour familyColour (int family) noexcept;
+
+    // The factory indices of the rows shown, ascending.
+    [[nodiscard]] const juce::Array<int>& getRows() const noexcept { return rows; }
+
 private:
     TessaronProcessor& processor;
+    const std::atomic<float>& factory; // the raw "factory" value
+    juce::TextEditor searchBox;
+    juce::ComboBox familyBox;
+    juce::ListBox list;
+    juce::Label countLabel;
+    juce::Array<int> rows;
+    bool updating = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)
 };
