@@ -233,6 +233,13 @@ TEST_F (AcidPanelTest, DuringPlaybackMidiTransposesTheNamesNotTheSteps)
     ASSERT_GE (playing, 0);
     for (int k = 1; k <= 16; ++k)
         EXPECT_EQ (pad (k).playing, k - 1 == playing) << k;
+
+    auto& lit = pad (playing + 1);
+    const auto image = kelotest::snapshot (lit);
+    EXPECT_TRUE (kelotest::closeColours (image.getPixelAt (lit.getWidth() - 8, lit.getHeight() - 5), juce::Colour (0xff5b425a)));
+    // The outline is centred on the body's edge: half of it covers the body's first row.
+    EXPECT_TRUE (kelotest::closeColours (image.getPixelAt (lit.getWidth() / 2, 1),
+                                         juce::Colour (0xff5b425a).overlaidWith (juce::Colour (0xffffbf88).withAlpha (0.46f))));
 }
 
 TEST_F (AcidPanelTest, PadsBeyondThePatternLengthAreDimmed)
