@@ -1,6 +1,7 @@
 #include "AcidSequencePanel.h"
 
 #include "OnScreen.h"
+#include "PageStyle.h"
 #include "Palette.h"
 
 #include "processor/TessaronProcessor.h"
@@ -21,12 +22,6 @@ void setUpSlider (juce::Slider& slider, int textBoxWidth)
 {
     slider.setSliderStyle (juce::Slider::LinearHorizontal);
     slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, textBoxWidth, 22);
-}
-
-void setUpLabel (juce::Label& label)
-{
-    label.setFont (juce::Font (10.5f));
-    label.setColour (juce::Label::textColourId, tsrui::dim);
 }
 } // namespace
 
@@ -123,9 +118,9 @@ AcidSequencePanel::AcidSequencePanel (TessaronProcessor& p) : processor (p)
     syncToggle.setName ("acidSync");
 
     statusLabel.setName ("acidStatus");
-    setUpLabel (statusLabel);
+    styleCaption (statusLabel);
     stepLabel.setName ("acidStepLabel");
-    setUpLabel (stepLabel);
+    styleCaption (stepLabel);
     stepLabel.setText ("STEP 1", juce::dontSendNotification);
 
     for (juce::Component* c : std::initializer_list<juce::Component*> {
@@ -323,8 +318,7 @@ void AcidSequencePanel::visibilityChanged()
 
 void AcidSequencePanel::paint (juce::Graphics& g)
 {
-    g.setColour (tsrui::bg);
-    g.fillRoundedRectangle (getLocalBounds().toFloat(), 20.0f);
+    paintPage (g, *this);
 }
 
 void AcidSequencePanel::resized()

@@ -1,6 +1,7 @@
 #include "RhythmPage.h"
 
 #include "OnScreen.h"
+#include "PageStyle.h"
 #include "Palette.h"
 #include "Percent.h"
 
@@ -9,15 +10,6 @@
 
 namespace tsrui
 {
-namespace
-{
-void setUpLabel (juce::Label& label)
-{
-    label.setFont (juce::Font (10.5f));
-    label.setColour (juce::Label::textColourId, tsrui::dim);
-}
-} // namespace
-
 Rhythm::Rhythm (TessaronProcessor& p) : processor (p)
 {
     setName ("rhythmPanel");
@@ -56,7 +48,7 @@ Rhythm::Rhythm (TessaronProcessor& p) : processor (p)
         addAndMakeVisible (captionLabels[i]);
     }
     for (auto* label : { &statusLabel, &captionLabels[0], &captionLabels[1], &captionLabels[2], &captionLabels[3], &tempoLabel })
-        setUpLabel (*label);
+        styleCaption (*label);
     addAndMakeVisible (statusLabel);
     addAndMakeVisible (tempoLabel);
 
@@ -166,8 +158,7 @@ void Rhythm::paint (juce::Graphics& g)
     const auto width = getWidth();
     const auto height = getHeight();
 
-    g.setColour (tsrui::bg);
-    g.fillRoundedRectangle (getLocalBounds().toFloat(), 20.0f);
+    paintPage (g, *this);
 
     const auto* shown = strip.pattern > 0 ? &tsr::patterns[static_cast<std::size_t> (strip.pattern - 1)] : nullptr;
     g.setFont (juce::Font (9.0f));

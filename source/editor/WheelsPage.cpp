@@ -1,6 +1,7 @@
 #include "WheelsPage.h"
 
 #include "OnScreen.h"
+#include "PageStyle.h"
 #include "Palette.h"
 #include "Percent.h"
 
@@ -65,8 +66,7 @@ Wheels::Wheels (TessaronProcessor& p) : processor (p)
     for (std::size_t i = 0; i < captionLabels.size(); ++i)
     {
         captionLabels[i].setText (captions[i], juce::dontSendNotification);
-        captionLabels[i].setFont (juce::Font (10.5f));
-        captionLabels[i].setColour (juce::Label::textColourId, tsrui::dim);
+        styleCaption (captionLabels[i]);
         addAndMakeVisible (captionLabels[i]);
     }
 
@@ -162,8 +162,7 @@ void Wheels::paint (juce::Graphics& g)
     const auto height = getHeight();
     const auto middle = width / 2;
 
-    g.setColour (tsrui::bg);
-    g.fillRoundedRectangle (getLocalBounds().toFloat(), 20.0f);
+    paintPage (g, *this);
 
     g.setFont (juce::Font (9.0f));
     g.setColour (tsrui::dim);
