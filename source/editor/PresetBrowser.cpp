@@ -27,8 +27,7 @@ const std::array<juce::String, tsr::numPresets>& searchTexts()
 }
 } // namespace
 
-PresetBrowser::PresetBrowser (TessaronProcessor& p)
-    : processor (p), factory (*p.parameters.getRawParameterValue ("factory")), list ("presetList", this)
+PresetBrowser::PresetBrowser (TessaronProcessor& p) : processor (p), list ("presetList", this)
 {
     setName ("presetBrowser");
 
@@ -88,7 +87,8 @@ void PresetBrowser::selectCurrentSound()
 {
     const juce::ScopedValueSetter<bool> choosing (updating, true);
     // Truncated toward zero; -1 (a sound of the player's own) is in no row.
-    const auto position = rows.indexOf (static_cast<int> (factory.load()));
+    const auto factory = processor.parameters.getRawParameterValue ("factory")->load();
+    const auto position = rows.indexOf (static_cast<int> (factory));
 
     // Selecting repaints the rows whose highlight changed, and only those.
     if (position < 0)

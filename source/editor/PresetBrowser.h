@@ -2,7 +2,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <atomic>
 #include <functional>
 
 class TessaronProcessor;
@@ -40,7 +39,6 @@ public:
 
 private:
     TessaronProcessor& processor;
-    const std::atomic<float>& factory; // the raw "factory" value
     juce::TextEditor searchBox;
     juce::ComboBox familyBox;
     juce::ListBox list;
