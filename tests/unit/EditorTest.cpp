@@ -77,8 +77,7 @@ TEST (EditorShell, TheKeyboardMovesTheEffectRowAndTheField)
 
     // The field's square follows: its centre moves from y 390 to 354.
     auto& field = open.find<tsrui::LiquidField> ("molecules");
-    field.mouseDown (kelotest::mouseEvent (field, { 640.0f, 354.0f }));
-    field.mouseUp (kelotest::mouseEvent (field, { 640.0f, 354.0f }));
+    kelotest::MouseGesture (field, { 640.0f, 354.0f }).releaseAt ({ 640.0f, 354.0f });
     EXPECT_FLOAT_EQ (open.value ("y"), 0.5f);
 
     open.editor->setSize (1000, 860);
@@ -206,17 +205,15 @@ TEST (EditorControls, SwitchingAuditionOffStopsThePreview)
     EXPECT_FALSE (open.processor.previewHeld.load());
 
     // The field no longer raises one.
-    auto& field = open.find ("molecules");
-    field.mouseDown (kelotest::mouseEvent (field, { 640.0f, 390.0f }));
+    kelotest::MouseGesture press (open.find ("molecules"), { 640.0f, 390.0f });
     EXPECT_FALSE (open.processor.previewHeld.load());
-    field.mouseUp (kelotest::mouseEvent (field, { 640.0f, 390.0f }));
+    press.releaseAt ({ 640.0f, 390.0f });
 }
 
 TEST (EditorTeardown, ClosingStopsTheFieldsPreviewAndLeavesNoCallback)
 {
     OpenEditor open;
-    auto& field = open.find ("molecules");
-    field.mouseDown (kelotest::mouseEvent (field, { 640.0f, 390.0f }));
+    kelotest::MouseGesture press (open.find ("molecules"), { 640.0f, 390.0f });
     ASSERT_TRUE (open.processor.previewHeld.load());
 
     auto& pages = open.find<tsrui::PerformancePanel::Pages> ("performanceTabs");

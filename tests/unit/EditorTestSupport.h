@@ -1,6 +1,7 @@
 #pragma once
 
 #include "unit/ComponentSearch.h"
+#include "unit/PanelTestSupport.h"
 
 #include "editor/Editor.h"
 #include "processor/TessaronProcessor.h"
@@ -8,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 #include <stdexcept>
 
 namespace kelotest
@@ -63,17 +63,6 @@ struct OpenEditor
     TessaronProcessor processor;
     std::unique_ptr<Editor> editor;
 };
-
-// A mouse event on `component` at `position`, pressed at `down`.
-inline juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position,
-                                    juce::ModifierKeys modifiers = {}, std::optional<juce::Point<float>> down = {})
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position, modifiers,
-             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY,
-             &component, &component, now, down.value_or (position), now, 1, down.has_value() };
-}
 
 // Counts the change gestures a host would see on one parameter.
 class GestureCounter final : public juce::AudioProcessorParameter::Listener

@@ -10,7 +10,7 @@
 
 namespace
 {
-using kelotest::mouseEvent;
+using kelotest::MouseGesture;
 
 TEST (FieldSquare, FitsBetweenTheHeaderAndTheEffectRow)
 {
@@ -72,12 +72,11 @@ class Field : public ::testing::Test
 protected:
     Field() { open.set ("x", 0.2f); }
 
-    void press (juce::Point<float> at, juce::ModifierKeys modifiers = {}) { field.mouseDown (mouseEvent (field, at, modifiers)); }
-    void drag (juce::Point<float> from, juce::Point<float> to, juce::ModifierKeys modifiers = {})
-    {
-        field.mouseDrag (mouseEvent (field, to, modifiers, from));
-    }
-    void release (juce::Point<float> at) { field.mouseUp (mouseEvent (field, at)); }
+    // A press and release at one place.
+    void click (juce::Point<float> at) { MouseGesture (field, at).releaseAt (at); }
+
+    // A lone event, for what the window sends outside a press.
+    [[nodiscard]] juce::MouseEvent event (juce::Point<float> at) { return kelotest::mouseEvent (field, at, at); }
 
     kelotest::OpenEditor open;
     tsrui::LiquidField& field = open.find<tsrui::LiquidField> ("molecules");
@@ -86,10 +85,10 @@ protected:
 
 TEST_F (Field, APressAtTheCentreMovesToTheCore)
 {
-    press (centre);
+    MouseGesture press (field, centre);
     EXPECT_FLOAT_EQ (open.value ("x"), 0.5f);
     EXPECT_FLOAT_EQ (open.value ("y"), 0.5f);
-    release (centre);
+    press.releaseAt (centre);
 
     const auto handler = field.createAccessibilityHandler();
     EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(), "CORE ORGANISM");
@@ -97,12 +96,12 @@ TEST_F (Field, APressAtTheCentreMovesToTheCore)
 
 TEST_F (Field, APressOutsideTheSquareClampsToItsEdge)
 {
-    press ({ 100.0f, 390.0f });
+    MouseGesture press (field, { 100.0f, 390.0f });
     EXPECT_FLOAT_EQ (open.value ("x"), 0.0f);
-    drag ({ 100.0f, 390.0f }, { 1200.0f, 20.0f });
+    press.dragTo ({ 1200.0f, 20.0f });
     EXPECT_FLOAT_EQ (open.value ("x"), 1.0f);
     EXPECT_FLOAT_EQ (open.value ("y"), 0.0f);
-    release ({ 1200.0f, 20.0f });
+    press.releaseAt ({ 1200.0f, 20.0f });
 }
 
 TEST_F (Field, ShiftDragsFinelyFromWhereTheMoleculeWas)
@@ -111,25 +110,24 @@ TEST_F (Field, ShiftDragsFinelyFromWhereTheMoleculeWas)
     open.editor->setSize (1280, 864);
     ASSERT_FLOAT_EQ (tsrui::fieldSquare (1280.0f, 864.0f, false).side, 500.0f);
 
-    const auto shift = juce::ModifierKeys (juce::ModifierKeys::shiftModifier);
-    press ({ 300.0f, 300.0f }, shift);
+    MouseGesture press (field, { 300.0f, 300.0f }, juce::ModifierKeys::shiftModifier);
     EXPECT_FLOAT_EQ (open.value ("x"), 0.2f); // a Shift press does not jump
 
-    drag ({ 300.0f, 300.0f }, { 400.0f, 300.0f }, shift);
+    press.dragTo ({ 400.0f, 300.0f });
     EXPECT_NEAR (open.value ("x"), 0.23f, 1.0e-6f);
     EXPECT_FLOAT_EQ (open.value ("y"), 0.5f);
-    release ({ 400.0f, 300.0f });
+    press.releaseAt ({ 400.0f, 300.0f });
 }
 
 TEST_F (Field, ADragIsOneGesturePerCoordinate)
 {
     kelotest::GestureCounter x (open.processor, "x"), y (open.processor, "y");
-    press (centre);
+    MouseGesture press (field, centre);
     for (int step = 1; step <= 5; ++step)
-        drag (centre, centre + juce::Point<float> (10.0f * static_cast<float> (step), 0.0f));
+        press.dragTo (centre + juce::Point<float> (10.0f * static_cast<float> (step), 0.0f));
     EXPECT_EQ (x.begins, 1);
     EXPECT_EQ (x.ends, 0);
-    release (centre);
+    press.releaseAt (centre);
 
     for (const auto* counter : { &x, &y })
     {
@@ -138,7 +136,7 @@ TEST_F (Field, ADragIsOneGesturePerCoordinate)
     }
 
     // A double click writes the core in gestures of its own.
-    field.mouseDoubleClick (mouseEvent (field, centre));
+    field.mouseDoubleClick (event (centre));
     EXPECT_EQ (x.begins, 2);
     EXPECT_EQ (x.ends, 2);
     EXPECT_EQ (y.begins, 2);
@@ -148,9 +146,9 @@ TEST_F (Field, ADragIsOneGesturePerCoordinate)
 
 TEST_F (Field, APressAuditionsOnlyWhenNothingElseSounds)
 {
-    press (centre);
+    MouseGesture press (field, centre);
     EXPECT_TRUE (open.processor.previewHeld.load());
-    release (centre);
+    press.releaseAt (centre);
     EXPECT_FALSE (open.processor.previewHeld.load());
 
     const struct
@@ -167,9 +165,9 @@ TEST_F (Field, APressAuditionsOnlyWhenNothingElseSounds)
     {
         SCOPED_TRACE (c.what);
         c.arrange();
-        press (centre);
+        MouseGesture silent (field, centre);
         EXPECT_FALSE (open.processor.previewHeld.load());
-        release (centre);
+        silent.releaseAt (centre);
 
         field.setAuditionEnabled (true);
         open.processor.activeVoiceCount = 0;
@@ -181,8 +179,7 @@ TEST_F (Field, AReleaseNeverStopsAPreviewItDidNotRaise)
 {
     open.processor.activeVoiceCount = 2;
     open.processor.previewHeld = true; // held by someone else
-    press (centre);
-    release (centre);
+    click (centre);
     EXPECT_TRUE (open.processor.previewHeld.load());
 }
 
@@ -190,9 +187,8 @@ TEST_F (Field, EveryReleaseHandsFocusBack)
 {
     int releases = 0;
     field.onRelease = [&releases] { ++releases; };
-    press (centre);
-    release (centre);
-    field.mouseUp (mouseEvent (field, centre)); // a release without a press
+    click (centre);
+    field.mouseUp (event (centre)); // a release without a press
     EXPECT_EQ (releases, 2);
 }
 
