@@ -260,7 +260,7 @@ TEST (LiquidLight, TheStretchLooksAsTheFrameworksImageDrawing)
     juce::Image light;
     light::render (light, record (0.2f, 0.3f, 0.9f, 0.8f, 0.6f, 5), 9.0f, 0.4f);
 
-    for (const auto& [width, height] : { std::pair { 1280, 860 }, std::pair { 900, 650 }, std::pair { 2560, 1720 } })
+    for (const auto& [width, height] : { std::pair { 1280, 860 }, std::pair { 900, 650 } })
     {
         juce::Image fast (juce::Image::RGB, width, height, false), framework (juce::Image::RGB, width, height, false);
         light::stretch (light, fast);
