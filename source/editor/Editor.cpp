@@ -55,11 +55,11 @@ Editor::Editor (TessaronProcessor& p)
 
     for (std::size_t i = 0; i < knobs.size(); ++i)
     {
-        const auto& spec = knobSpecs[i];
-        auto* parameter = processor.parameters.getParameter (spec.parameterId);
+        const auto& identity = knobIdentities[i];
+        auto* parameter = processor.parameters.getParameter (identity.parameterId);
         jassert (parameter != nullptr);
-        setUpKnob (knobs[i], knobLabels[i], spec, *parameter);
-        knobAttachments[i] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.parameters, spec.parameterId, knobs[i]);
+        setUpKnob (knobs[i], knobLabels[i], identity, *parameter);
+        knobAttachments[i] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.parameters, identity.parameterId, knobs[i]);
         showPercent (knobs[i]);
     }
     for (auto& knob : knobs)

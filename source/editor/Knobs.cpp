@@ -3,7 +3,7 @@
 #include "Palette.h"
 #include "Properties.h"
 
-const std::array<KnobSpec, 11> knobSpecs { {
+const std::array<KnobIdentity, 11> knobIdentities { {
     { "matter", "MATTER", palette::cyan.getARGB(), "Tone brightness. Double click resets; Shift drag for fine changes." },
     { "alien", "ALIEN", palette::violet.getARGB(), "FM, ring modulation and wavefold intensity." },
     { "motion", "MOTION", palette::amber.getARGB(), "Living pitch and rhythmic amplitude movement." },
@@ -17,21 +17,21 @@ const std::array<KnobSpec, 11> knobSpecs { {
     { "weird", "WEIRDNESS", palette::violet.getARGB(), "Nonlinear DNA pressure, phase feedback and irregular frequency movement. Zero keeps v0.2 character." },
 } };
 
-void setUpKnob (juce::Slider& knob, juce::Label& caption, const KnobSpec& spec, const juce::RangedAudioParameter& parameter)
+void setUpKnob (juce::Slider& knob, juce::Label& caption, const KnobIdentity& identity, const juce::RangedAudioParameter& parameter)
 {
     knob.setBufferedToImage (true);
-    knob.setName (spec.parameterId);
-    knob.setTitle (spec.caption);
-    knob.getProperties().set (properties::accent, static_cast<int> (spec.accent));
+    knob.setName (identity.parameterId);
+    knob.setTitle (identity.caption);
+    knob.getProperties().set (properties::accent, static_cast<int> (identity.accent));
     knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 64, 19);
     knob.setTextValueSuffix (" %");
     knob.setScrollWheelEnabled (false);
     knob.setDoubleClickReturnValue (true, parameter.convertFrom0to1 (parameter.getDefaultValue()));
-    knob.setTooltip (spec.tooltip);
+    knob.setTooltip (identity.tooltip);
 
     caption.getProperties().set (properties::fluidLabel, true);
-    caption.setText (spec.caption, juce::dontSendNotification);
+    caption.setText (identity.caption, juce::dontSendNotification);
     caption.setJustificationType (juce::Justification::centred);
     caption.setFont (juce::Font (10.5f, juce::Font::bold));
 }

@@ -116,8 +116,8 @@ TEST (EditorWindow, ChildrenStandWhereTheLayoutSays)
             open.toggle ("KEYS");
 
         const auto l = editorLayout (width, height, keys, false);
-        for (std::size_t i = 0; i < knobSpecs.size(); ++i)
-            EXPECT_EQ (open.find (knobSpecs[i].parameterId).getBounds(), l.knobs[i]) << knobSpecs[i].parameterId;
+        for (std::size_t i = 0; i < knobIdentities.size(); ++i)
+            EXPECT_EQ (open.find (knobIdentities[i].parameterId).getBounds(), l.knobs[i]) << knobIdentities[i].parameterId;
 
         EXPECT_EQ (open.find ("molecules").getBounds(), l.liquid);
         EXPECT_EQ (open.find ("performancePanel").getBounds(), l.performance);

@@ -146,11 +146,11 @@ TEST (EditorRefresh, KnobsTakeTheFieldsMotion)
     OpenEditor open;
     open.editor->field().setMotion (7.5, 0.25f);
     open.editor->timerCallback();
-    for (const auto& spec : knobSpecs)
+    for (const auto& identity : knobIdentities)
     {
-        const auto& properties = open.find (spec.parameterId).getProperties();
-        EXPECT_DOUBLE_EQ (static_cast<double> (properties["liquidPhase"]), 7.5) << spec.parameterId;
-        EXPECT_DOUBLE_EQ (static_cast<double> (properties["liquidEnergy"]), 0.25) << spec.parameterId;
+        const auto& properties = open.find (identity.parameterId).getProperties();
+        EXPECT_DOUBLE_EQ (static_cast<double> (properties["liquidPhase"]), 7.5) << identity.parameterId;
+        EXPECT_DOUBLE_EQ (static_cast<double> (properties["liquidEnergy"]), 0.25) << identity.parameterId;
     }
 }
 
@@ -166,10 +166,10 @@ TEST (EditorControls, KnobsEditTheirParametersInPercent)
     output.setValue (0.3, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (open.value ("gain"), 0.3f);
 
-    for (std::size_t i = 0; i < knobSpecs.size(); ++i)
+    for (std::size_t i = 0; i < knobIdentities.size(); ++i)
     {
-        auto& knob = open.find<juce::Slider> (knobSpecs[i].parameterId);
-        EXPECT_EQ (static_cast<juce::uint32> (static_cast<int> (knob.getProperties()["accent"])), knobSpecs[i].accent);
+        auto& knob = open.find<juce::Slider> (knobIdentities[i].parameterId);
+        EXPECT_EQ (static_cast<juce::uint32> (static_cast<int> (knob.getProperties()["accent"])), knobIdentities[i].accent);
         EXPECT_TRUE (knob.isRotary());
     }
 }
@@ -231,8 +231,8 @@ TEST (EditorTeardown, ClosingStopsTheFieldsPreviewAndLeavesNoCallback)
 TEST (EditorAccessibility, EveryControlWithATextHasATitle)
 {
     OpenEditor open;
-    for (const auto& spec : knobSpecs)
-        EXPECT_EQ (open.find (spec.parameterId).getTitle(), spec.caption);
+    for (const auto& identity : knobIdentities)
+        EXPECT_EQ (open.find (identity.parameterId).getTitle(), identity.caption);
 
     for (auto* child : open.editor->getChildren())
     {
