@@ -151,6 +151,10 @@ TEST_P (PluginHosting, ShowsTheFiftyTwoParametersWithTheirRanges)
 
         if (! e.choices.empty() && isVst3())
             EXPECT_EQ (p->getNumSteps(), static_cast<int> (e.choices.size()));
+
+        // LV2 has no automation flag for a host to read.
+        if (isVst3())
+            EXPECT_EQ (p->isAutomatable(), e.id != "factory");
     }
 }
 

@@ -226,14 +226,20 @@ bool TessaronProcessor::restorePatch (const juce::ValueTree& tree, bool notifyHo
 
     parameters.replaceState (working);
 
+    // replaceState leaves a parameter alone when the tree's value equals the
+    // one it holds, though a host may have put it between two steps (a switch
+    // at 0.844 reads as on): every parameter takes exactly the restored value.
+    // Inside a VST3 host's state call the wrapper keeps this to itself and
+    // hands the values over afterwards; an LV2 host hears of each one.
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            ranged->setValueNotifyingHost (ranged->convertTo0to1 (parameters.getRawParameterValue (ranged->getParameterID())->load()));
+
     if (notifyHost)
     {
         // With voices sounding the engine glides to the new sound instead.
         if (activeVoiceCount.load() == 0)
             snapRequested.exchange (true);
-
-        for (auto* parameter : getParameters())
-            parameter->setValueNotifyingHost (parameter->getValue());
 
         updateHostDisplay (ChangeDetails().withProgramChanged (true));
     }
