@@ -257,6 +257,13 @@ void runSilence (juce::AudioPluginInstance& instance, int blocks = 1)
     }
 }
 
+// What a host's message loop does between a musician's actions: parameter
+// hand-overs and the plug-in's restart requests.
+void letTheHostRun()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+}
+
 juce::AudioProcessorParameter* named (juce::AudioPluginInstance& instance, const juce::String& name)
 {
     for (auto* parameter : instance.getParameters())
@@ -370,14 +377,16 @@ TEST_P (PluginHosting, RestoresEveryParameterOntoItsSavedValue)
 TEST_P (PluginHosting, KeepsAdjustmentsWhenTheHostAppliesTheProgramAroundARestore)
 {
     instance->prepareToPlay (48000.0, blockSize);
-    const auto program = programNamed (*instance, "Starlight Harp");
-    instance->setCurrentProgram (program);
+    const juce::String program = "Starlight Harp";
+    instance->setCurrentProgram (programNamed (*instance, program));
     runSilence (*instance);
+    letTheHostRun();
 
     for (const auto& [name, value] : { std::pair { "Chord voices", 2.0f / 3.0f }, { "Space", 0.9f }, { "Bloom", 0.1f }, { "Output", 0.3f } })
         if (auto* p = named (*instance, name))
             p->setValueNotifyingHost (value);
     runSilence (*instance);
+    letTheHostRun();
 
     juce::MemoryBlock state;
     instance->getStateInformation (state);
@@ -392,10 +401,12 @@ TEST_P (PluginHosting, KeepsAdjustmentsWhenTheHostAppliesTheProgramAroundARestor
         plugin.prepareToPlay (48000.0, blockSize);
 
         if (programFirst)
-            plugin.setCurrentProgram (program);
+            plugin.setCurrentProgram (programNamed (plugin, program));
         plugin.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
         if (! programFirst)
-            plugin.setCurrentProgram (program);
+            plugin.setCurrentProgram (programNamed (plugin, program));
+        runSilence (plugin, 4);
+        letTheHostRun();
         runSilence (plugin, 4);
 
         // The plug-in itself holds exactly what was saved.
@@ -516,6 +527,7 @@ TEST_F (BothFormats, Lv2PresetsPlayAsTheVst3Programs)
             SCOPED_TRACE (std::string (name) + ", round " + std::to_string (round));
             vst3Plugin.instance->setCurrentProgram (index);
             lv2Plugin.instance->setCurrentProgram (programNamed (*lv2Plugin.instance, name));
+            letTheHostRun();
             EXPECT_EQ (largestDifference (playChord (*lv2Plugin.instance), playChord (*vst3Plugin.instance)), 0.0f);
         }
 }

@@ -1,5 +1,6 @@
 #include "PatchState.h"
 
+#include "processor/ParameterLayout.h"
 #include "processor/TessaronProcessor.h"
 
 #include <algorithm>
@@ -218,6 +219,7 @@ bool TessaronProcessor::restorePatch (const juce::ValueTree& tree, bool notifyHo
     }
 
     sequenceReset.exchange (true);
+    restoredProgram.exchange (-1);
 
     const auto sequence = tree.getChildWithName (kelo::patch::sequenceType);
     acidRunning.exchange (false);
@@ -263,6 +265,13 @@ void TessaronProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (sizeInBytes < 1 || sizeInBytes > kelo::patch::maximumSize)
         return;
 
-    if (const auto xml = kelo::patch::xmlFromBinary (data, sizeInBytes))
-        restorePatch (juce::ValueTree::fromXml (*xml), false);
+    const auto xml = kelo::patch::xmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! restorePatch (juce::ValueTree::fromXml (*xml), false))
+        return;
+
+    // The factory sound the session's patch grew from, for a host that applies
+    // its remembered program after this (see setCurrentProgram).
+    const auto factory = static_cast<int> (controlValues[kelo::parameterIds::Control::factory]->load());
+    if (controls().engine == 1 && factory >= 0)
+        restoredProgram.exchange (factory);
 }
