@@ -136,6 +136,10 @@ private:
     bool acidThisBlock = false;
     bool loopThisBlock = false;
 
+    // The factory sound a host's state restore named (-1 none), kept until
+    // the next restore or factory-sound load; see setCurrentProgram.
+    std::atomic<std::int32_t> restoredProgram { -1 };
+
 public:
     juce::AudioProcessorValueTreeState parameters;
     juce::MidiKeyboardState keyboardState;
@@ -167,10 +171,6 @@ public:
     std::atomic<std::int32_t> displayRoot { 36 };
     std::atomic<std::int32_t> activeVoiceCount { 0 };
     std::atomic<std::int32_t> scopePosition { 0 };
-
-    // The factory sound a host's state restore named (-1 none), kept until
-    // the next restore or factory-sound load; see setCurrentProgram.
-    std::atomic<std::int32_t> restoredProgram { -1 };
 
     // Ring of output samples for the editor, one in 32.
     std::array<std::atomic<float>, scopeSize> scope {};
