@@ -294,8 +294,10 @@ int programNamed (juce::AudioPluginInstance& instance, const juce::String& name)
     return 0;
 }
 
-// A twelve-note chord, both wheels moved in the second block, released in the
-// last: enough for chords, patterns and wheel destinations to be heard.
+// A twelve-note chord with both wheels full up, all released in the last
+// block: enough for chords, patterns and wheel destinations to be heard. The
+// wheels move at the block's start, where VST3 hosts, which send them as
+// parameters, and LV2 hosts, which send MIDI, agree on when they act.
 juce::AudioBuffer<float> playChord (juce::AudioPluginInstance& instance, int blocks = 8)
 {
     juce::AudioBuffer<float> out (2, blocks * blockSize);
