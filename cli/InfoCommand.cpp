@@ -1,6 +1,6 @@
 #include "Arguments.h"
 #include "Commands.h"
-#include "InputFiles.h"
+#include "SoundFileInput.h"
 #include "JsonText.h"
 #include "ParameterSettings.h"
 

@@ -1,5 +1,6 @@
 #include "OfflineHost.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -81,7 +82,8 @@ RenderFigures renderOffline (juce::AudioProcessor& processor, const Performance&
         // the block size.
         if (! settings.totalSamples.has_value())
         {
-            for (int i = std::max (0, static_cast<int> (performance.lastNoteOff - start)); i < numSamples; ++i)
+            const auto afterNoteOff = static_cast<int> (std::clamp<juce::int64> (performance.lastNoteOff - start, 0, numSamples));
+            for (int i = afterNoteOff; i < numSamples; ++i)
             {
                 bool quiet = true;
                 for (int channel = 0; channel < settings.channels; ++channel)

@@ -1,6 +1,6 @@
 #include "Arguments.h"
 #include "Commands.h"
-#include "InputFiles.h"
+#include "SoundFileInput.h"
 #include "Interruption.h"
 #include "MidiInput.h"
 #include "OfflineHost.h"
@@ -175,7 +175,7 @@ Performance performanceFrom (const juce::ArgumentList& args, double sampleRate)
             failWith (juce::String (option) + " goes with --note, not --midi", badArguments);
 
     const auto midiFile = juce::File::getCurrentWorkingDirectory().getChildFile (*midi);
-    if (const auto reason = whyNotReadable (midiFile); reason.isNotEmpty())
+    if (const auto reason = whyNotRegular (midiFile); reason.isNotEmpty())
         failWith ("cannot read '" + *midi + "': " + reason, unreadableInput);
 
     auto performance = readMidiFile (midiFile, sampleRate);

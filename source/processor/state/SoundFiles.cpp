@@ -41,10 +41,8 @@ juce::Result TessaronProcessor::tryLoadPatchFile (const juce::File& file)
         return juce::Result::fail ("not a KELO sound file: " + whyNot);
 
     const auto tree = juce::ValueTree::fromXml (*xml);
-    if (! tree.hasType (stateType))
-        return juce::Result::fail ("not a KELO sound file: " + checkPatch (tree).getErrorMessage());
     if (const auto problem = checkPatch (tree); problem.failed())
-        return problem;
+        return juce::Result::fail ((tree.hasType (stateType) ? "" : "not a KELO sound file: ") + problem.getErrorMessage());
 
     restorePatch (tree, true);
     return juce::Result::ok();
