@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-// The 52 automatable parameters as hosts see them, in order. Written out by
-// hand, independently of the layout code, so that a change there shows up here.
+// The 52 parameters as hosts see them, in order; all but "factory" are
+// automatable. Written out by hand, independently of the layout code, so that
+// a change there shows up here.
 struct ExpectedParameter
 {
     std::string id;

@@ -13,12 +13,10 @@ void PerformancePanel::Pages::currentTabChanged (int, const juce::String&)
         onTabChanged();
 }
 
-PerformancePanel::PerformancePanel (TessaronProcessor&)
+PerformancePanel::PerformancePanel (TessaronProcessor& processor)
+    : wheels (processor), rhythm (processor), acidPanel (processor)
 {
     setName ("performancePanel");
-    wheels.setName ("wheelPanel");
-    rhythm.setName ("rhythmPanel");
-    acidPanel.setName ("acidSequencePanel");
 
     pages.setTabBarDepth (28);
     pages.setOutline (0);

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "AcidSequencePanel.h"
+#include "RhythmPage.h"
+#include "WheelsPage.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -31,8 +35,9 @@ public:
     };
 
 private:
-    // Placeholders with the pages' names, until the pages land.
-    juce::Component wheels, rhythm, acidPanel;
+    Wheels wheels;
+    Rhythm rhythm;
+    AcidSequencePanel acidPanel;
 
 public:
     Pages pages;

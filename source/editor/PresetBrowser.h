@@ -28,6 +28,23 @@ public:
     void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
     void selectedRowsChanged (int lastRowSelected) override;
 
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    // The colour a family's rows are marked with.
+    [[nodiscard]] static juce::Colour familyColour (int family) noexcept;
+
+    // The factory indices of the rows shown, ascending.
+    [[nodiscard]] const juce::Array<int>& getRows() const noexcept { return rows; }
+
 private:
     TessaronProcessor& processor;
+    juce::TextEditor searchBox;
+    juce::ComboBox familyBox;
+    juce::ListBox list;
+    juce::Label countLabel;
+    juce::Array<int> rows;
+    bool updating = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)
 };

@@ -17,9 +17,11 @@ void addUnit (Layout& layout, const char* name, const char* displayName, float d
     layout.add (std::make_unique<juce::AudioParameterFloat> (id (name), displayName, 0.0f, 1.0f, defaultValue));
 }
 
-void addInt (Layout& layout, const char* name, const char* displayName, int min, int max, int defaultValue)
+void addInt (Layout& layout, const char* name, const char* displayName, int min, int max, int defaultValue,
+             bool automatable = true)
 {
-    layout.add (std::make_unique<juce::AudioParameterInt> (id (name), displayName, min, max, defaultValue));
+    layout.add (std::make_unique<juce::AudioParameterInt> (id (name), displayName, min, max, defaultValue,
+                                                           juce::AudioParameterIntAttributes().withAutomatable (automatable)));
 }
 
 template <typename Names>
@@ -50,7 +52,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout TessaronProcessor::layout()
     addUnit (layout, "shatter", "Shatter", 0.0f);
     addUnit (layout, "halo", "Halo", 0.35f);
     addInt (layout, "engine", "Sound engine", 0, 1, 1);
-    addInt (layout, "factory", "Factory sound", -1, numFactorySounds - 1, 0);
+    // Which factory sound the patch came from: sessions and sound files keep
+    // it, but moving it changes no sound, so hosts offer no automation lane.
+    addInt (layout, "factory", "Factory sound", -1, numFactorySounds - 1, 0, false);
 
     for (std::size_t j = 0; j < tsr::defaultCore.size(); ++j)
         layout.add (std::make_unique<juce::AudioParameterFloat> (id (kelo::parameterIds::genes[j]),

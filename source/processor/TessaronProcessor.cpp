@@ -82,6 +82,12 @@ int TessaronProcessor::getCurrentProgram()
 
 void TessaronProcessor::setCurrentProgram (int index)
 {
+    // A host reopening a session may apply the program it remembers right
+    // after restoring the state. While that state is untouched, a call for the
+    // program it already names keeps it, the musician's adjustments included.
+    if (juce::jlimit (0, numFactorySounds - 1, index) == restoredProgram.load() && ! parametersChanged.load())
+        return;
+
     loadFactoryPreset (index, true);
 }
 

@@ -145,6 +145,10 @@ private:
     bool acidThisBlock = false;
     bool loopThisBlock = false;
 
+    // The factory sound a host's state restore named (-1 none), kept until
+    // the next restore or factory-sound load; see setCurrentProgram.
+    std::atomic<std::int32_t> restoredProgram { -1 };
+
 public:
     juce::AudioProcessorValueTreeState parameters;
     juce::MidiKeyboardState keyboardState;

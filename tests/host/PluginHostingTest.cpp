@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -48,22 +49,39 @@ const Format lv2 {
     }
 };
 
+// One plug-in loaded as a host loads it; the format outlives the instance.
+struct Loaded
+{
+    std::unique_ptr<juce::AudioPluginFormat> format;
+    juce::PluginDescription description;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+};
+
+void load (const Format& f, Loaded& loaded)
+{
+    loaded.format = f.make();
+    const auto identifier = f.identifier (*loaded.format);
+
+    juce::OwnedArray<juce::PluginDescription> found;
+    loaded.format->findAllTypesForFile (found, identifier);
+    ASSERT_EQ (found.size(), 1) << "no plug-in found at " << identifier;
+    loaded.description = *found[0];
+
+    juce::String error;
+    loaded.instance = loaded.format->createInstanceFromDescription (loaded.description, 48000.0, 512, error);
+    ASSERT_NE (loaded.instance, nullptr) << error;
+}
+
 class PluginHosting : public ::testing::TestWithParam<Format>
 {
 protected:
     void SetUp() override
     {
-        format = GetParam().make();
-        const auto identifier = GetParam().identifier (*format);
-
-        juce::OwnedArray<juce::PluginDescription> found;
-        format->findAllTypesForFile (found, identifier);
-        ASSERT_EQ (found.size(), 1) << "no plug-in found at " << identifier;
-        description = *found[0];
-
-        juce::String error;
-        instance = format->createInstanceFromDescription (description, 48000.0, 512, error);
-        ASSERT_NE (instance, nullptr) << error;
+        Loaded loaded;
+        load (GetParam(), loaded);
+        format = std::move (loaded.format);
+        description = loaded.description;
+        instance = std::move (loaded.instance);
     }
 
     [[nodiscard]] static bool isVst3() { return GetParam().label == std::string ("VST3"); }
@@ -160,6 +178,10 @@ TEST_P (PluginHosting, ShowsTheFiftyTwoParametersWithTheirRanges)
 
         if (! e.choices.empty() && isVst3())
             EXPECT_EQ (p->getNumSteps(), static_cast<int> (e.choices.size()));
+
+        // LV2 has no automation flag for a host to read.
+        if (isVst3())
+            EXPECT_EQ (p->isAutomatable(), e.id != "factory");
     }
 }
 
@@ -227,4 +249,298 @@ TEST_P (PluginHosting, ProcessesBlocksWithNotes)
 
 INSTANTIATE_TEST_SUITE_P (Formats, PluginHosting, ::testing::Values (vst3, lv2),
                           [] (const auto& info) { return std::string (info.param.label); });
+} // namespace
+
+namespace
+{
+constexpr int blockSize = 512;
+
+void runSilence (juce::AudioPluginInstance& instance, int blocks = 1)
+{
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    for (int b = 0; b < blocks; ++b)
+    {
+        juce::MidiBuffer midi;
+        buffer.clear();
+        instance.processBlock (buffer, midi);
+    }
+}
+
+// What a host's message loop does between a musician's actions: parameter
+// hand-overs and the plug-in's restart requests.
+void letTheHostRun()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+}
+
+juce::AudioProcessorParameter* named (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (auto* parameter : instance.getParameters())
+        if (parameter->getName (100) == name)
+            return parameter;
+    ADD_FAILURE() << "no parameter " << name;
+    return nullptr;
+}
+
+// Where a parameter settles when a host sets it to a normalised value: on its
+// own steps, or anywhere for the genes.
+float snapped (const ExpectedParameter& e, float normalised)
+{
+    const auto span = e.max - e.min;
+    auto value = e.min + normalised * span;
+    if (e.interval > 0.0f)
+        value = e.min + e.interval * std::round ((value - e.min) / e.interval);
+    return (juce::jlimit (e.min, e.max, value) - e.min) / span;
+}
+
+// A host's program list may be in another order than the plug-in's.
+int programNamed (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (int i = 0; i < instance.getNumPrograms(); ++i)
+        if (instance.getProgramName (i) == name)
+            return i;
+    ADD_FAILURE() << "no program " << name;
+    return 0;
+}
+
+// A twelve-note chord with both wheels full up, all released in the last
+// block: enough for chords, patterns and wheel destinations to be heard. The
+// wheels move at the block's start, where VST3 hosts, which send them as
+// parameters, and LV2 hosts, which send MIDI, agree on when they act.
+juce::AudioBuffer<float> playChord (juce::AudioPluginInstance& instance, int blocks = 8)
+{
+    juce::AudioBuffer<float> out (2, blocks * blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+
+    for (int b = 0; b < blocks; ++b)
+    {
+        juce::MidiBuffer midi;
+        for (int n = 0; n < 12; ++n)
+        {
+            if (b == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 43 + 3 * n, 0.8f), 7 * n);
+            if (b == blocks - 1)
+                midi.addEvent (juce::MidiMessage::noteOff (1, 43 + 3 * n), 0);
+        }
+        if (b == 0)
+        {
+            midi.addEvent (juce::MidiMessage::pitchWheel (1, 16383), 0);
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 127), 0);
+        }
+        if (b == blocks - 1)
+        {
+            midi.addEvent (juce::MidiMessage::pitchWheel (1, 8192), 0);
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 0), 0);
+        }
+
+        buffer.clear();
+        instance.processBlock (buffer, midi);
+        for (int channel = 0; channel < 2; ++channel)
+            out.copyFrom (channel, b * blockSize, buffer, channel, 0, blockSize);
+    }
+
+    return out;
+}
+
+float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    auto largest = 0.0f;
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            largest = std::max (largest, std::abs (a.getSample (channel, i) - b.getSample (channel, i)));
+    return largest;
+}
+
+// A host may have left a parameter between two of its steps (a switch at
+// 0.844 reads as on); a restore must still put every one on its saved value.
+TEST_P (PluginHosting, RestoresEveryParameterOntoItsSavedValue)
+{
+    instance->prepareToPlay (48000.0, blockSize);
+    const auto expected = expectedParameters();
+
+    // In-between values, then others that read the same for switches,
+    // choices and whole numbers.
+    const auto inBetween = [] (std::size_t i) { return 0.05f + std::fmod (0.313f + 0.0137f * static_cast<float> (i), 0.9f); };
+    const auto place = [&] (float offset)
+    {
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            if (auto* p = named (*instance, expected[i].name))
+                p->setValueNotifyingHost (inBetween (i) + offset);
+        runSilence (*instance);
+    };
+
+    place (0.0f);
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+    place (0.0021f);
+
+    instance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    runSilence (*instance);
+
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        if (auto* p = named (*instance, expected[i].name))
+            EXPECT_NEAR (p->getValue(), snapped (expected[i], inBetween (i)), 2.0e-6f) << expected[i].id;
+}
+
+// A musician picks a factory program, adjusts it and saves the session. On
+// reopening, a host may apply the remembered program again just before or
+// just after restoring the state; either way the adjustments stay.
+TEST_P (PluginHosting, KeepsAdjustmentsWhenTheHostAppliesTheProgramAroundARestore)
+{
+    instance->prepareToPlay (48000.0, blockSize);
+    const juce::String program = "Starlight Harp";
+    instance->setCurrentProgram (programNamed (*instance, program));
+    runSilence (*instance);
+    letTheHostRun();
+
+    for (const auto& [name, value] : { std::pair { "Chord voices", 2.0f / 3.0f }, { "Space", 0.9f }, { "Bloom", 0.1f }, { "Output", 0.3f } })
+        if (auto* p = named (*instance, name))
+            p->setValueNotifyingHost (value);
+    runSilence (*instance);
+    letTheHostRun();
+
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+
+    for (const bool programFirst : { true, false })
+    {
+        SCOPED_TRACE (programFirst ? "program, then state" : "state, then program");
+        Loaded reopened;
+        load (GetParam(), reopened);
+        ASSERT_NE (reopened.instance, nullptr);
+        auto& plugin = *reopened.instance;
+        plugin.prepareToPlay (48000.0, blockSize);
+
+        if (programFirst)
+            plugin.setCurrentProgram (programNamed (plugin, program));
+        plugin.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        if (! programFirst)
+            plugin.setCurrentProgram (programNamed (plugin, program));
+        runSilence (plugin, 4);
+        letTheHostRun();
+        runSilence (plugin, 4);
+
+        // The plug-in itself holds exactly what was saved.
+        juce::MemoryBlock reopenedState;
+        plugin.getStateInformation (reopenedState);
+        EXPECT_EQ (reopenedState.toString(), state.toString());
+    }
+}
+
+// The same transport for both formats: stopped, at 145 BPM.
+struct StoppedTransport : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo position;
+        position.setBpm (145.0);
+        position.setTimeInSamples (0);
+        position.setPpqPosition (0.0);
+        position.setIsPlaying (false);
+        return position;
+    }
+};
+
+struct BothFormats : ::testing::Test
+{
+    void SetUp() override
+    {
+        load (vst3, vst3Plugin);
+        load (lv2, lv2Plugin);
+        if (HasFatalFailure())
+            return;
+        for (auto* plugin : { vst3Plugin.instance.get(), lv2Plugin.instance.get() })
+        {
+            plugin->setPlayHead (&transport);
+            plugin->prepareToPlay (48000.0, blockSize);
+        }
+    }
+
+    StoppedTransport transport;
+    Loaded vst3Plugin, lv2Plugin;
+};
+
+// What a host lists for a stepped parameter: the text of each step.
+juce::StringArray valueStrings (const juce::AudioProcessorParameter& p)
+{
+    juce::StringArray strings;
+    const auto steps = p.getNumSteps();
+    for (int i = 0; i < steps; ++i)
+        strings.add (p.getText (static_cast<float> (i) / static_cast<float> (steps - 1), 100));
+    return strings;
+}
+
+const std::vector<std::string> choiceNames { "Chord voices", "Held-note pattern", "Host sync", "Pitch wheel destination",
+                                             "Mod wheel destination" };
+
+// LV2 hosts list a choice's items from the bundle's description, VST3 hosts
+// from the plug-in itself: the menus must be the same.
+TEST_F (BothFormats, ChoiceParametersOfferTheSameItems)
+{
+    for (const auto& name : choiceNames)
+    {
+        SCOPED_TRACE (name);
+        auto* a = named (*vst3Plugin.instance, name);
+        auto* b = named (*lv2Plugin.instance, name);
+        ASSERT_TRUE (a != nullptr && b != nullptr);
+        EXPECT_EQ (valueStrings (*b), valueStrings (*a));
+
+        const auto all = expectedParameters();
+        const auto e = std::find_if (all.begin(), all.end(), [&] (const auto& p) { return p.name == name; });
+        juce::StringArray expected;
+        for (const auto& choice : e->choices)
+            expected.add (choice);
+        EXPECT_EQ (valueStrings (*a), expected);
+    }
+}
+
+// Choosing an item by its label in an LV2 host plays what the same item plays
+// in a VST3 host.
+TEST_F (BothFormats, EachItemChosenByLabelPlaysAsInTheVst3)
+{
+    for (const auto& name : choiceNames)
+    {
+        auto* a = named (*vst3Plugin.instance, name);
+        auto* b = named (*lv2Plugin.instance, name);
+        ASSERT_TRUE (a != nullptr && b != nullptr);
+
+        std::vector<juce::AudioBuffer<float>> renders;
+        for (const auto& label : valueStrings (*a))
+        {
+            SCOPED_TRACE (name + ": " + label.toStdString());
+            a->setValueNotifyingHost (a->getValueForText (label));
+            b->setValueNotifyingHost (b->getValueForText (label));
+
+            const auto heard = playChord (*vst3Plugin.instance);
+            EXPECT_EQ (largestDifference (playChord (*lv2Plugin.instance), heard), 0.0f);
+            EXPECT_EQ (b->getText (b->getValue(), 100), label);
+            renders.push_back (heard);
+        }
+
+        // Every item is heard: none plays as the first.
+        for (std::size_t i = 1; i < renders.size(); ++i)
+            EXPECT_GT (largestDifference (renders[i], renders[0]), 1.0e-4f) << name << " item " << i;
+
+        a->setValueNotifyingHost (a->getDefaultValue());
+        b->setValueNotifyingHost (b->getDefaultValue());
+    }
+}
+
+// An LV2 preset plays as the VST3 program of that name, every time.
+TEST_F (BothFormats, Lv2PresetsPlayAsTheVst3Programs)
+{
+    const std::vector<std::pair<int, const char*>> programs { { 96, "First Breath" }, { 0, "Born Of Light" },
+                                                              { 56, "Chrome 303 Loop" }, { 83, "Psy Circuit" } };
+
+    for (int round = 0; round < 10; ++round)
+        for (const auto& [index, name] : programs)
+        {
+            SCOPED_TRACE (std::string (name) + ", round " + std::to_string (round));
+            vst3Plugin.instance->setCurrentProgram (index);
+            lv2Plugin.instance->setCurrentProgram (programNamed (*lv2Plugin.instance, name));
+            letTheHostRun();
+            EXPECT_EQ (largestDifference (playChord (*lv2Plugin.instance), playChord (*vst3Plugin.instance)), 0.0f);
+        }
+}
+
 } // namespace

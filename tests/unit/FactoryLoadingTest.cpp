@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 using namespace kelotest;
@@ -140,6 +142,47 @@ TEST_F (FactoryLoading, SetCurrentProgramLoadsTheSound)
     expected.gain = processor.controls().gain;
     EXPECT_TRUE (processor.controls() == expected);
     EXPECT_EQ (processor.getCurrentProgram(), 130);
+}
+
+// A host reopening a session may apply the program it remembers after the
+// state: the adjusted sound stays until anything changes.
+TEST_F (FactoryLoading, AProgramCallForTheRestoredSessionsOwnProgramKeepsIt)
+{
+    processor.setCurrentProgram (38);
+    set (processor, "bloom", 0.1f);
+    set (processor, "chord", 2.0f);
+    juce::MemoryBlock session;
+    processor.getStateInformation (session);
+    const auto adjusted = processor.controls();
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (TessaronProcessor&)> between;
+        int program;
+        bool keeps;
+    };
+
+    const Case cases[] {
+        { "the same program", [] (TessaronProcessor&) {}, 38, true },
+        { "another program", [] (TessaronProcessor&) {}, 39, false },
+        { "the same program after a change", [] (TessaronProcessor& p) { set (p, "space", 0.7f); }, 38, false },
+        { "the same program after another factory sound", [] (TessaronProcessor& p) { p.loadFactoryPreset (39, false); }, 38, false },
+        { "the same program after an undo", [&] (TessaronProcessor& p) { p.restorePatch (p.capturePatch(), true); }, 38, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TessaronProcessor reopened;
+        reopened.setStateInformation (session.getData(), static_cast<int> (session.getSize()));
+        c.between (reopened);
+        reopened.setCurrentProgram (c.program);
+
+        auto loaded = snappedRecord (reopened, tsr::presetControls (c.program));
+        loaded.gain = reopened.controls().gain;
+        EXPECT_TRUE (reopened.controls() == (c.keeps ? adjusted : loaded));
+    }
 }
 
 TEST_F (FactoryLoading, ChangeProgramNameDoesNothing)

@@ -295,6 +295,41 @@ TEST (PatchState, CaptureAndRestoreReproduceThePatchExactly)
     EXPECT_TRUE (snapshot (source) == expected);
 }
 
+// A host may leave a parameter between two of its steps; a restore that finds
+// the same value in the patch must still put the parameter exactly on it.
+TEST (PatchState, EveryParameterTakesExactlyTheRestoredValue)
+{
+    for (const bool notifyHost : { false, true })
+    {
+        SCOPED_TRACE (notifyHost);
+        TessaronProcessor processor;
+        const auto& all = processor.getParameters();
+
+        // In-between normalised values, then others that read the same for
+        // switches, choices and whole numbers.
+        const auto place = [&] (float offset)
+        {
+            for (int i = 0; i < all.size(); ++i)
+                all[i]->setValueNotifyingHost (0.313f + 0.0137f * static_cast<float> (i) + offset);
+        };
+
+        place (0.0f);
+        const auto tree = processor.capturePatch();
+        place (0.0021f);
+
+        ASSERT_TRUE (processor.restorePatch (tree, notifyHost));
+
+        for (auto* p : all)
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+            ASSERT_NE (ranged, nullptr);
+            const auto saved = static_cast<float> (tree.getChildWithProperty ("id", ranged->getParameterID())["value"]);
+            EXPECT_EQ (raw (processor, ranged->getParameterID()), saved) << ranged->getParameterID();
+            EXPECT_EQ (ranged->getValue(), ranged->convertTo0to1 (saved)) << ranged->getParameterID();
+        }
+    }
+}
+
 TEST (PatchState, SnapsTheEngineUnlessAnUndoOrLoadMeetsSoundingVoices)
 {
     struct Case

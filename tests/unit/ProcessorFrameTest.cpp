@@ -53,6 +53,7 @@ TEST_F (ProcessorFrame, HasTheFiftyTwoParametersInOrderWithTheirRangesAndDefault
         EXPECT_EQ (p->getParameterID(), juce::String (e.id));
         EXPECT_EQ (p->getName (100), juce::String (e.name));
         EXPECT_EQ (p->getVersionHint(), 1);
+        EXPECT_EQ (p->isAutomatable(), e.id != "factory");
 
         const auto& range = p->getNormalisableRange();
         EXPECT_FLOAT_EQ (range.start, e.min);

@@ -8,6 +8,7 @@ void TessaronProcessor::loadFactoryPreset (int index, bool notifyHost)
     const auto c = tsr::presetControls (index);
 
     sequenceReset.exchange (true);
+    restoredProgram.exchange (-1);
 
     const auto write = [this] (const juce::String& id, float value) { setPhysical (id, value, false); };
 

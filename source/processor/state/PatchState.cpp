@@ -1,5 +1,6 @@
 #include "PatchState.h"
 
+#include "processor/ParameterLayout.h"
 #include "processor/TessaronProcessor.h"
 
 #include <algorithm>
@@ -249,6 +250,7 @@ bool TessaronProcessor::restorePatch (const juce::ValueTree& tree, bool notifyHo
     }
 
     sequenceReset.exchange (true);
+    restoredProgram.exchange (-1);
 
     const auto sequence = tree.getChildWithName (kelo::patch::sequenceType);
     acidRunning.exchange (false);
@@ -257,14 +259,20 @@ bool TessaronProcessor::restorePatch (const juce::ValueTree& tree, bool notifyHo
 
     parameters.replaceState (working);
 
+    // replaceState leaves a parameter alone when the tree's value equals the
+    // one it holds, though a host may have put it between two steps (a switch
+    // at 0.844 reads as on): every parameter takes exactly the restored value.
+    // Inside a VST3 host's state call the wrapper keeps this to itself and
+    // hands the values over afterwards; an LV2 host hears of each one.
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            ranged->setValueNotifyingHost (ranged->convertTo0to1 (parameters.getRawParameterValue (ranged->getParameterID())->load()));
+
     if (notifyHost)
     {
         // With voices sounding the engine glides to the new sound instead.
         if (activeVoiceCount.load() == 0)
             snapRequested.exchange (true);
-
-        for (auto* parameter : getParameters())
-            parameter->setValueNotifyingHost (parameter->getValue());
 
         updateHostDisplay (ChangeDetails().withProgramChanged (true));
     }
@@ -288,6 +296,13 @@ void TessaronProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (sizeInBytes < 1 || sizeInBytes > kelo::patch::maximumSize)
         return;
 
-    if (const auto xml = kelo::patch::xmlFromBinary (data, sizeInBytes))
-        restorePatch (juce::ValueTree::fromXml (*xml), false);
+    const auto xml = kelo::patch::xmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! restorePatch (juce::ValueTree::fromXml (*xml), false))
+        return;
+
+    // The factory sound the session's patch grew from, for a host that applies
+    // its remembered program after this (see setCurrentProgram).
+    const auto factory = static_cast<int> (controlValues[kelo::parameterIds::Control::factory]->load());
+    if (controls().engine == 1 && factory >= 0)
+        restoredProgram.exchange (factory);
 }
