@@ -6,9 +6,11 @@
 
 namespace tsr
 {
-// A high-pass on each output channel with its corner at 5 Hz. The asymmetric
-// pulses and the waveshaping leave an offset in the output that follows each
-// note's envelope; it eats headroom and thumps when notes start and stop.
+// A high-pass on each channel with its corner at 5 Hz, between the effects
+// and the output saturation. The asymmetric pulses and the waveshaping leave
+// an offset that follows each note's envelope; it eats the saturation's
+// headroom and thumps when notes start and stop. Taken out before the
+// saturation, the output stays within -1..1 as before.
 //
 // Second order (Butterworth), so that an offset rising with a slow attack or
 // falling with a decay is taken out too, not only one that stands still: a
@@ -35,10 +37,11 @@ struct DcBlocker
     float a3 = 0.0f; // g·a2
     State left, right;
 
-    // Sets the corner for the (already clamped) rate and comes to rest.
-    void prepare (double rate) noexcept
+    // Sets the corner for the (already clamped) rate and comes to rest. A
+    // corner of 0 Hz passes everything unchanged.
+    void prepare (double rate, double corner = cornerHz) noexcept
     {
-        const auto tanG = std::tan (3.141592653589793 * cornerHz / rate);
+        const auto tanG = std::tan (3.141592653589793 * corner / rate);
         const auto damping = std::sqrt (2.0);
         const auto first = 1.0 / (1.0 + tanG * (tanG + damping));
         k = static_cast<float> (damping);

@@ -8,7 +8,6 @@ void TessaronProcessor::prepareToPlay (double sampleRate, int)
 {
     engine.prepare (sampleRate);
     engine.reset();
-    outputFilter.prepare (engine.sampleRate);
     if (engine.acidPattern != nullptr)
     {
         engine.acidPattern = nullptr;
@@ -92,7 +91,6 @@ void TessaronProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     if (panicRequested.exchange (false))
     {
         engine.reset();
-        outputFilter.reset();
         keyboardState.reset();
         previewHeld = false;
         hostRun = false;
@@ -160,7 +158,7 @@ void TessaronProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
             w = tsr::applyWheels (c, pitchWheelDisplay.load(), modWheelDisplay.load());
         }
 
-        const auto out = outputFilter.process (engine.tick (w));
+        const auto out = engine.tick (w);
 
         if (right != nullptr)
         {
@@ -240,7 +238,6 @@ void TessaronProcessor::handleMidiEvent (const juce::MidiMessage& message, int s
     else if (message.isAllNotesOff() || message.isAllSoundOff())
     {
         engine.reset();
-        outputFilter.reset();
         previewHeld = false;
         applyBends (c);
 

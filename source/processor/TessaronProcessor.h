@@ -2,7 +2,6 @@
 
 #include "engine/AcidBank.h"
 #include "engine/Controls.h"
-#include "engine/DcBlocker.h"
 #include "engine/Engine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -186,10 +185,6 @@ public:
 
 private:
     tsr::Engine engine;
-
-    // Takes the engine's constant offset out of every output channel; the
-    // meter and the scope read its output. Reset with the engine.
-    tsr::DcBlocker outputFilter;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessaronProcessor)
 };

@@ -91,6 +91,19 @@ TEST (DcBlocker, TakesOutAStandingOffsetAndADriftingOne)
     EXPECT_LT (std::abs (driftingOut), 1.0e-5f);
 }
 
+TEST (DcBlocker, ACornerOfZeroPassesEverythingUnchanged)
+{
+    tsr::DcBlocker filter;
+    filter.prepare (48000.0, 0.0);
+    for (int n = 0; n < 1000; ++n)
+    {
+        const tsr::Stereo in { 0.3f + 0.001f * static_cast<float> (n % 7), -0.7f };
+        const auto out = filter.process (in);
+        ASSERT_EQ (out.left, in.left) << n;
+        ASSERT_EQ (out.right, in.right) << n;
+    }
+}
+
 TEST (DcBlocker, ResetComesToRestAtOnce)
 {
     auto filter = preparedFilter (48000.0);

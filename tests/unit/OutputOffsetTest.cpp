@@ -1,6 +1,7 @@
-// What leaves the instrument is centred on zero: the output filter sits after
-// everything the engine does, on every channel, and every factory sound comes
-// out without its offset and without losing loudness.
+// What leaves the instrument is centred on zero: the offset filter between
+// the effects and the output saturation takes out the offset the voices
+// leave, keeps the output within -1..1, and every factory sound keeps its
+// loudness.
 
 #include "unit/ProcessorTestSupport.h"
 
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -22,6 +24,7 @@ constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int held = 72000;    // notes are held for 1.5 s
 constexpr int settled = 24000; // the held part is measured from 0.5 s on
+const std::vector<int> aMinorSeventh { 57, 60, 64, 67 };
 
 struct Stereo
 {
@@ -54,21 +57,26 @@ Stereo renderProcessor (TessaronProcessor& processor, const std::vector<int>& no
     return out;
 }
 
-// The engine ticked directly on the processor's record, the notes started as
-// the block processing starts them: what the instrument played before its
-// output was filtered.
-Stereo renderEngine (const tsr::Controls& controls, const std::vector<int>& notes, int numSamples)
+// The engine ticked directly on a record, the notes started and the clock
+// set as the block processing does without a host. With the filter opened
+// (a corner of 0 Hz passes everything), it plays as the instrument did
+// before it had one.
+Stereo renderEngine (const tsr::Controls& controls, const std::vector<int>& notes, int numSamples, bool filterOpen = false)
 {
     ScopedFlushDenormals flush;
     auto engine = std::make_unique<tsr::Engine>();
     prepareEngine (*engine, controls);
+    if (filterOpen)
+        engine->dcBlocker.prepare (rate, 0.0);
+
+    const auto w = tsr::applyWheels (controls, 0.0f, 0.0f);
+    engine->tempo = std::clamp (static_cast<double> (w.tempo), 30.0, 300.0);
     for (const auto note : notes)
     {
         engine->legacy.noteOn (note, 1, 100.0f / 127.0f);
         engine->startVoice (engine->voices[static_cast<std::size_t> (engine->voiceForNewNote())], note, 1, 100.0f / 127.0f);
     }
 
-    const auto w = tsr::applyWheels (controls, 0.0f, 0.0f);
     Stereo out;
     for (int i = 0; i < numSamples; ++i)
     {
@@ -79,31 +87,15 @@ Stereo renderEngine (const tsr::Controls& controls, const std::vector<int>& note
     return out;
 }
 
-// The engine's output behind the processor's: the filter's states follow its
-// input, so recovering the input sample by sample rebuilds them as it goes.
-std::vector<double> withoutOutputFilter (const std::vector<float>& filtered)
+// A factory sound's record as the processor makes it from its parameters.
+tsr::Controls factoryRecord (int sound)
 {
-    tsr::DcBlocker f;
-    f.prepare (rate);
-    const double k = f.k, a1 = f.a1, a2 = f.a2, a3 = f.a3;
-
-    std::vector<double> input;
-    double band = 0.0, low = 0.0;
-    for (const auto y : filtered)
-    {
-        const auto x = (y + band * (k * a1 + a2)) / (1.0 - k * a2 - a3) + low;
-        const auto v3 = x - low;
-        const auto b = a1 * band + a2 * v3;
-        const auto l = low + a2 * band + a3 * v3;
-        band = 2.0 * b - band;
-        low = 2.0 * l - low;
-        input.push_back (x);
-    }
-    return input;
+    TessaronProcessor processor;
+    processor.loadFactoryPreset (sound, false);
+    return processor.controls();
 }
 
-template <typename Signal>
-double heldMean (const Signal& x)
+double heldMean (const std::vector<float>& x)
 {
     double sum = 0.0;
     for (auto i = static_cast<std::size_t> (settled); i < x.size(); ++i)
@@ -122,8 +114,7 @@ struct LowEnergies
     [[nodiscard]] double above20Decibels() const { return 10.0 * std::log10 (total - below20); }
 };
 
-template <typename Signal>
-LowEnergies lowEnergies (const Signal& x)
+LowEnergies lowEnergies (const std::vector<float>& x)
 {
     constexpr double twoPi = 6.283185307179586;
     const auto n = x.size() - settled;
@@ -159,66 +150,63 @@ LowEnergies lowEnergies (const Signal& x)
     return e;
 }
 
-bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
-
-TEST (OutputOffset, TheOutputIsTheEnginesThroughTheFilterOnEveryChannel)
+bool sameBits (const std::vector<float>& a, const std::vector<float>& b)
 {
-    const std::vector<int> notes { 57, 64 }; // panned apart, so the channels differ
-    for (const auto channels : { 2, 1 })
+    return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0;
+}
+
+// The sweep below ticks the engine directly; the processor plays exactly that.
+TEST (OutputOffset, TheProcessorPlaysWhatTheEngineMakes)
+{
+    for (const auto sound : { 96, 57, 129 }) // a pad, an acid loop, a pattern at its own tempo
     {
-        SCOPED_TRACE (channels);
-        ProcessorHarness h;
-        h.prepare (rate, channels);
-        const auto engine = renderEngine (h.processor->controls(), notes, held);
-
-        ScopedFlushDenormals flush;
-        tsr::DcBlocker filter;
-        filter.prepare (rate);
-        std::vector<TimedMessage> events;
-        for (const auto note : notes)
-            events.push_back (noteOn (0, note));
-
-        int differing = 0;
-        for (int done = 0; done < held; done += blockSize)
+        for (const auto& notes : { std::vector<int> { 57 }, aMinorSeventh })
         {
-            const auto block = h.run (std::min (blockSize, held - done), done == 0 ? events : std::vector<TimedMessage> {}, channels);
-            for (int i = 0; i < block.getNumSamples(); ++i)
-            {
-                const auto at = static_cast<std::size_t> (done + i);
-                const auto expected = filter.process ({ engine.left[at], engine.right[at] });
-                if (channels == 2)
-                    differing += sameBits (block.getSample (0, i), expected.left) && sameBits (block.getSample (1, i), expected.right) ? 0 : 1;
-                else
-                    differing += sameBits (block.getSample (0, i), (expected.left + expected.right) * 0.5f) ? 0 : 1;
-            }
+            SCOPED_TRACE (testing::Message() << "sound " << sound << ", " << notes.size() << " notes");
+            TessaronProcessor processor;
+            processor.loadFactoryPreset (sound, false);
+            const auto out = renderProcessor (processor, notes, held);
+            const auto engine = renderEngine (processor.controls(), notes, held);
+            EXPECT_TRUE (sameBits (out.left, engine.left));
+            EXPECT_TRUE (sameBits (out.right, engine.right));
         }
-        EXPECT_EQ (differing, 0);
+    }
+}
+
+// A filter after the saturation would have pushed this cluster to +3 dBFS:
+// the saturation kept it below 0 dBFS only by clipping its offset.
+TEST (OutputOffset, TheOutputStaysWithinItsSaturation)
+{
+    auto c = factoryRecord (149);
+    c.gain = 1.0f;
+    c.weird = 1.0f;
+    const auto out = renderEngine (c, { 24, 31, 36, 43, 48, 55, 60, 67, 72, 79, 84, 91 }, held);
+
+    for (const auto* channel : { &out.left, &out.right })
+    {
+        EXPECT_LE (peakOf (*channel), 1.0f);
+        EXPECT_LT (std::abs (heldMean (*channel)), 1.0e-3);
     }
 }
 
 // A plain 440 Hz voice sounds as loud through the filter as without it.
 TEST (OutputOffset, ASineVoiceKeepsItsLevel)
 {
-    ProcessorHarness h;
-    const auto out = h.render (held, { noteOn (0, 69) });
-    const auto engine = renderEngine (h.processor->controls(), { 69 }, held);
+    const auto filtered = renderEngine (sineControls(), { 69 }, held);
+    const auto open = renderEngine (sineControls(), { 69 }, held, true);
 
-    const std::vector<float> heldOut (out.begin() + settled, out.end());
-    const std::vector<float> heldEngine (engine.left.begin() + settled, engine.left.end());
-    const auto ratio = toneMagnitude (heldOut, 440.0, rate) / toneMagnitude (heldEngine, 440.0, rate);
+    const std::vector<float> heldFiltered (filtered.left.begin() + settled, filtered.left.end());
+    const std::vector<float> heldOpen (open.left.begin() + settled, open.left.end());
+    const auto ratio = toneMagnitude (heldFiltered, 440.0, rate) / toneMagnitude (heldOpen, 440.0, rate);
     EXPECT_NEAR (20.0 * std::log10 (ratio), 0.0, 0.05);
 }
 
-// Subterranean's chord sat entirely below zero; behind the filter the engine
-// still makes that offset, and the output no longer carries it.
-TEST (OutputOffset, TheEnginesOffsetStopsAtTheFilter)
+// Subterranean's chord sat entirely below zero; it no longer does.
+TEST (OutputOffset, SubterraneansChordNoLongerSitsBelowZero)
 {
-    TessaronProcessor processor;
-    processor.loadFactoryPreset (13, false);
-    const auto out = renderProcessor (processor, { 57, 60, 64, 67 }, held);
-
-    EXPECT_LT (heldMean (withoutOutputFilter (out.left)), -0.05);
-    EXPECT_LT (std::abs (heldMean (out.left)), 1.0e-3);
+    const auto c = factoryRecord (13);
+    EXPECT_LT (heldMean (renderEngine (c, aMinorSeventh, held, true).left), -0.05);
+    EXPECT_LT (std::abs (heldMean (renderEngine (c, aMinorSeventh, held).left)), 1.0e-3);
 }
 
 // Every factory sound, as note 57 and as an A minor seventh chord, held for
@@ -226,46 +214,49 @@ TEST (OutputOffset, TheEnginesOffsetStopsAtTheFilter)
 // offset drifting below 2 Hz. The energy below 20 Hz is under a tenth of the
 // whole, except where the sound's own rhythm lies there: a held-note pattern
 // gates the note several times a second, and Synaptic Spark's short notes
-// ("quick rhythmic motion") move at its 4.3 Hz motion. Above 20 Hz it is
-// within 0.2 dB of the engine's own output.
+// ("quick rhythmic motion") move at its 4.3 Hz motion. Above 20 Hz the note
+// is within 0.2 dB of what the sound played before it was filtered.
 class FactoryOutput : public ::testing::TestWithParam<int>
 {
 };
 
+void expectCentred (const Stereo& out, bool ownRhythm)
+{
+    LowEnergies both;
+    for (const auto* channel : { &out.left, &out.right })
+    {
+        EXPECT_LT (std::abs (heldMean (*channel)), 1.0e-3);
+
+        const auto e = lowEnergies (*channel);
+        EXPECT_LT (e.below2, 0.01 * e.total);
+        both.total += e.total;
+        both.below20 += e.below20;
+    }
+
+    if (! ownRhythm)
+    {
+        EXPECT_LT (both.below20, 0.1 * both.total);
+    }
+}
+
 TEST_P (FactoryOutput, IsCentredOnZeroAndKeepsItsLoudness)
 {
     constexpr int synapticSpark = 33;
-    const std::vector<std::vector<int>> performances { { 57 }, { 57, 60, 64, 67 } };
 
     for (int sound = GetParam(); sound < GetParam() + 10; ++sound)
     {
-        for (const auto& notes : performances)
-        {
-            SCOPED_TRACE (testing::Message() << "sound " << sound << ", " << notes.size() << " notes");
-            TessaronProcessor processor;
-            processor.loadFactoryPreset (sound, false);
-            const auto ownRhythm = processor.controls().pattern != 0 || sound == synapticSpark;
-            const auto out = renderProcessor (processor, notes, held);
+        SCOPED_TRACE (testing::Message() << "sound " << sound);
+        const auto c = factoryRecord (sound);
+        const auto ownRhythm = c.pattern != 0 || sound == synapticSpark;
 
-            LowEnergies both;
-            for (const auto* channel : { &out.left, &out.right })
-            {
-                EXPECT_LT (std::abs (heldMean (*channel)), 1.0e-3);
+        const auto note = renderEngine (c, { 57 }, held);
+        const auto chord = renderEngine (c, aMinorSeventh, held);
+        expectCentred (note, ownRhythm);
+        expectCentred (chord, ownRhythm);
 
-                const auto e = lowEnergies (*channel);
-                EXPECT_LT (e.below2, 0.01 * e.total);
-                both.total += e.total;
-                both.below20 += e.below20;
-
-                const auto before = lowEnergies (withoutOutputFilter (*channel));
-                EXPECT_NEAR (e.above20Decibels(), before.above20Decibels(), 0.2);
-            }
-
-            if (! ownRhythm)
-            {
-                EXPECT_LT (both.below20, 0.1 * both.total);
-            }
-        }
+        const auto before = renderEngine (c, { 57 }, held, true);
+        EXPECT_NEAR (lowEnergies (note.left).above20Decibels(), lowEnergies (before.left).above20Decibels(), 0.2);
+        EXPECT_NEAR (lowEnergies (note.right).above20Decibels(), lowEnergies (before.right).above20Decibels(), 0.2);
     }
 }
 
