@@ -68,7 +68,7 @@ void help (const juce::ConsoleApplication& app, const juce::ArgumentList& args)
 
     for (const auto& command : app.getCommands())
     {
-        if (command.commandOption == args[1].text && verbs (app).contains (command.commandOption))
+        if (command.commandOption == args[1].text && ! command.commandOption.startsWith ("-"))
         {
             printCommand (command);
             std::cout << std::flush;
