@@ -1,0 +1,12 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+class TessaronProcessor;
+
+namespace kelo::cli
+{
+// Applies the sound file at `path` (as given, from the working folder) to
+// the processor, or fails with status 3 naming the file and the reason.
+void loadSoundFile (TessaronProcessor& processor, const juce::String& path);
+} // namespace kelo::cli
