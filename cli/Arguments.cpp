@@ -1,8 +1,10 @@
 #include "Arguments.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 
@@ -208,11 +210,19 @@ juce::StringArray nearestNames (const juce::String& name, const juce::StringArra
     return nearest;
 }
 
-bool isRegularFile (const juce::File& file)
+juce::String whyNotRegular (const juce::File& file)
 {
     struct stat info {};
-    return stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+    if (stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return errno == ENOENT ? juce::String ("not found") : juce::String (std::strerror (errno));
+    if (S_ISDIR (info.st_mode))
+        return "it is a folder";
+    if (! S_ISREG (info.st_mode))
+        return "it is a device or a pipe, not a file";
+    return {};
 }
+
+bool isRegularFile (const juce::File& file) { return whyNotRegular (file).isEmpty(); }
 
 void failUnknownName (const juce::String& kind, const juce::String& name, const juce::StringArray& candidates)
 {

@@ -47,9 +47,11 @@ void checkAtMostOnce (const juce::ArgumentList& args, const juce::StringArray& o
 // "ID=VALUE" split at the first '='; anything else fails.
 [[nodiscard]] std::pair<juce::String, juce::String> splitAssignment (const juce::String& text);
 
-// Whether `file` exists as a regular file. Devices, pipes and folders are
-// refused before anything reads or replaces them: some never end, and moving
-// a finished output over one would replace the device itself.
+// Why `file` is not a regular file: not found, a folder, a device or a pipe,
+// or what the system says; empty when it is one. Devices, pipes and folders
+// are refused before anything reads or replaces them: some never end, and
+// moving a finished output over one would replace the device itself.
+[[nodiscard]] juce::String whyNotRegular (const juce::File& file);
 [[nodiscard]] bool isRegularFile (const juce::File& file);
 
 // The candidates nearest to an unknown name, for "did you mean" messages.

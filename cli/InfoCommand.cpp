@@ -1,6 +1,8 @@
 #include "Arguments.h"
 #include "Commands.h"
+#include "SoundFileInput.h"
 #include "JsonText.h"
+#include "ParameterSettings.h"
 
 #include "engine/Genome.h"
 #include "engine/Wheels.h"
@@ -11,7 +13,6 @@
 #include <cstdio>
 #include <functional>
 #include <iostream>
-#include <limits>
 #include <vector>
 
 namespace kelo::cli
@@ -64,16 +65,6 @@ const Field fields[] {
 
 juce::String geneId (int j) { return "g" + juce::String (j); }
 
-juce::StringArray settableIds()
-{
-    juce::StringArray ids;
-    for (const auto& field : fields)
-        ids.add (field.id);
-    for (int j = 0; j < tsr::numGenes; ++j)
-        ids.add (geneId (j));
-    return ids;
-}
-
 // The sound described: where it came from and its control record.
 struct Sound
 {
@@ -94,73 +85,46 @@ Sound factorySound (const juce::String& text)
 
 // A file is described by what a processor makes of it, so the record shows
 // the values as the parameters hold them after loading.
-Sound fileSound (const juce::String& path)
+Sound fileSound (TessaronProcessor& processor, const juce::String& path)
 {
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
-    TessaronProcessor processor;
-    if (! isRegularFile (file) || ! processor.loadPatchFile (file))
-        failWith ("Choose a valid KELO / TESSARON sound file (maximum 1 MB).", unreadableInput);
-
+    loadSoundFile (processor, path);
     const auto controls = processor.controls();
     return { -1, processor.soundName(), {}, {}, controls.seed, controls };
 }
 
-bool parseSwitch (const juce::String& text, const juce::String& what)
-{
-    const auto t = text.trim();
-    if (t == "1" || t == "true")
-        return true;
-    if (t == "0" || t == "false")
-        return false;
-    failWith (what + " must be 0, 1, true or false, not '" + text + "'", badArguments);
-}
-
-// One --set edit, checked when read and applied to the record later. It
-// writes the field as given: no clamping, no snapping.
+// One --set edit, checked against its parameter's range when read and
+// applied to the record later as given: not snapped to the parameter's steps.
 using Setting = std::function<void (Record&)>;
 
-Setting parseSetting (const juce::String& assignment)
+Setting recordSetting (const juce::AudioProcessorValueTreeState& parameters, const juce::String& assignment)
 {
-    const auto [id, text] = splitAssignment (assignment);
-    const auto what = "the value of " + id;
+    const auto setting = parseSetting (parameters, assignment);
+    const auto id = setting.parameter->getParameterID();
+    const auto value = setting.value;
 
     for (int j = 0; j < tsr::numGenes; ++j)
-    {
         if (id == geneId (j))
-        {
-            const auto value = parseFloat (text, what);
             return [j, value] (Record& r) { r.core[static_cast<std::size_t> (j)] = value; };
-        }
-    }
 
     for (const auto& field : fields)
     {
         if (id != field.id)
             continue;
-
         if (field.real != nullptr)
-        {
-            const auto value = parseFloat (text, what);
             return [member = field.real, value] (Record& r) { r.*member = value; };
-        }
-
         if (field.whole != nullptr)
-        {
-            const auto value = parseInteger (text, what, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
-            return [member = field.whole, value] (Record& r) { r.*member = value; };
-        }
-
-        const auto value = parseSwitch (text, what);
-        return [member = field.flag, value] (Record& r) { r.*member = value; };
+            return [member = field.whole, value] (Record& r) { r.*member = static_cast<std::int32_t> (value); };
+        return [member = field.flag, value] (Record& r) { r.*member = value != 0.0f; };
     }
 
-    failUnknownName ("ID", id, settableIds());
+    jassertfalse; // every parameter but "factory" is a field of the record
+    return [] (Record&) {};
 }
 
-float wheel (const juce::ArgumentList& args, const juce::String& option)
+float wheel (const juce::ArgumentList& args, const juce::String& option, float min)
 {
     const auto text = optionValue (args, option);
-    return text.has_value() ? parseFloat (*text, option) : 0.0f;
+    return text.has_value() ? parseWheel (*text, option, min, 1.0f) : 0.0f;
 }
 
 juce::String decimal (float value)
@@ -242,13 +206,14 @@ void info (const juce::ArgumentList& args)
 
     // Every argument is checked before a file is read, so a bad argument is
     // reported as such whatever the file holds.
-    const auto pitchWheel = wheel (args, "--pitch-wheel");
-    const auto modWheel = wheel (args, "--mod-wheel");
+    const auto pitchWheel = wheel (args, "--pitch-wheel", -1.0f);
+    const auto modWheel = wheel (args, "--mod-wheel", 0.0f);
+    TessaronProcessor processor;
     std::vector<Setting> settings;
     for (const auto& assignment : optionValues (args, "--set"))
-        settings.push_back (parseSetting (assignment));
+        settings.push_back (recordSetting (processor.parameters, assignment));
 
-    const auto sound = soundText.has_value() ? factorySound (*soundText) : fileSound (*fileText);
+    const auto sound = soundText.has_value() ? factorySound (*soundText) : fileSound (processor, *fileText);
 
     auto record = sound.controls;
     for (const auto& setting : settings)

@@ -1,5 +1,6 @@
 #include "OfflineHost.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -51,14 +52,20 @@ RenderFigures renderOffline (juce::AudioProcessor& processor, const Performance&
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
 
+    const auto quietLevel = juce::Decibels::decibelsToGain (quietDecibels);
+    const auto quietLength = std::llround (quietSeconds * settings.sampleRate);
+    const auto longest = performance.lastNoteOff + std::llround (longestTailSeconds * settings.sampleRate);
+    auto end = settings.totalSamples.value_or (longest);
+    juce::int64 quietSoFar = 0;
+
     auto next = performance.messages.begin();
     double sumOfSquares = 0.0;
     double peak = 0.0;
     const auto cpuStart = std::clock();
 
-    for (juce::int64 start = 0; start < settings.totalSamples; start += settings.blockSize)
+    for (juce::int64 start = 0; start < end; start += settings.blockSize)
     {
-        const auto numSamples = static_cast<int> (std::min<juce::int64> (settings.blockSize, settings.totalSamples - start));
+        auto numSamples = static_cast<int> (std::min<juce::int64> (settings.blockSize, end - start));
         buffer.setSize (settings.channels, numSamples, false, false, true);
         buffer.clear();
 
@@ -70,6 +77,28 @@ RenderFigures renderOffline (juce::AudioProcessor& processor, const Performance&
             playHead->setSamplePosition (start);
 
         processor.processBlock (buffer, midi);
+
+        // Sample by sample, so that where the render ends does not depend on
+        // the block size.
+        if (! settings.totalSamples.has_value())
+        {
+            const auto afterNoteOff = static_cast<int> (std::clamp<juce::int64> (performance.lastNoteOff - start, 0, numSamples));
+            for (int i = afterNoteOff; i < numSamples; ++i)
+            {
+                bool quiet = true;
+                for (int channel = 0; channel < settings.channels; ++channel)
+                    quiet = quiet && std::abs (buffer.getSample (channel, i)) < quietLevel;
+
+                quietSoFar = quiet ? quietSoFar + 1 : 0;
+                if (quietSoFar >= quietLength)
+                {
+                    numSamples = i + 1;
+                    end = start + numSamples;
+                    break;
+                }
+            }
+        }
+
         sink (buffer, numSamples);
 
         for (int channel = 0; channel < settings.channels; ++channel)
@@ -82,13 +111,13 @@ RenderFigures renderOffline (juce::AudioProcessor& processor, const Performance&
             }
         }
 
-        progress (static_cast<double> (start + numSamples) / static_cast<double> (settings.totalSamples));
+        progress (static_cast<double> (start + numSamples) / static_cast<double> (end));
     }
 
     processor.setPlayHead (nullptr);
 
-    const auto values = static_cast<double> (settings.totalSamples) * settings.channels;
-    return { peak, values > 0.0 ? std::sqrt (sumOfSquares / values) : 0.0,
+    const auto values = static_cast<double> (end) * settings.channels;
+    return { end, peak, values > 0.0 ? std::sqrt (sumOfSquares / values) : 0.0,
              static_cast<double> (std::clock() - cpuStart) / CLOCKS_PER_SEC };
 }
 } // namespace kelo::cli

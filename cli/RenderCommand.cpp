@@ -1,15 +1,19 @@
 #include "Arguments.h"
 #include "Commands.h"
+#include "SoundFileInput.h"
+#include "Interruption.h"
 #include "MidiInput.h"
 #include "OfflineHost.h"
-#include "Setup.h"
+#include "ParameterSettings.h"
 
 #include "processor/TessaronProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cerrno>
 #include <iostream>
 #include <unistd.h>
+#include <vector>
 
 namespace kelo::cli
 {
@@ -18,9 +22,8 @@ namespace
 constexpr auto usage = "render (--note N [--velocity V] [--hold SECONDS] | --midi FILE.mid) [--sound N | --file PATH]\n"
                        "                  [--seconds TOTAL] [--rate HZ] [--block SAMPLES] [--channels 1|2]\n"
                        "                  [--set ID=VALUE]... [--tempo BPM] [--host-playing] [--acid-run] [--latch]\n"
-                       "                  --out FILE.wav";
+                       "                  --out FILE.wav|-";
 
-constexpr double tailSeconds = 2.0;
 constexpr double longestRender = 3600.0;
 
 // Shows how far a long render got, on a terminal only.
@@ -56,6 +59,64 @@ private:
     bool drawn = false;
 };
 
+// Where the WAV goes: a file, or standard output for "-".
+struct Output
+{
+    juce::File file;
+    bool toStandardOutput = false;
+
+    [[nodiscard]] juce::String name() const { return toStandardOutput ? juce::String ("standard output") : file.getFullPathName(); }
+    [[nodiscard]] juce::String cannotWrite() const { return toStandardOutput ? juce::String ("cannot write to standard output") : "cannot write '" + file.getFullPathName() + "'"; }
+};
+
+Output outputFrom (const juce::ArgumentList& args)
+{
+    const auto path = optionValue (args, "--out");
+    if (! path.has_value() || path->isEmpty())
+        failWith ("render needs --out FILE.wav (or --out - for standard output)", badArguments);
+
+    if (*path == "-")
+    {
+        if (isatty (STDOUT_FILENO))
+            failWith ("--out - writes the WAV to standard output, which is a terminal here: pipe it on (| aplay) or give a file", badArguments);
+        return { {}, true };
+    }
+
+    // The finished file is moved over the target, which would replace a
+    // device or a pipe rather than write into it.
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (*path);
+    if (file.exists() && ! isRegularFile (file))
+        failWith ("cannot write '" + file.getFullPathName() + "'", unwritableOutput);
+    return { file, false };
+}
+
+// Copies a finished render to standard output. A reader that goes away
+// early (aplay closed) is a write error, not the end of the program.
+bool copyToStandardOutput (const juce::File& file)
+{
+    const auto previous = std::signal (SIGPIPE, SIG_IGN);
+    juce::FileInputStream in (file);
+    std::vector<char> chunk (1 << 16);
+    bool ok = in.openedOk();
+
+    while (ok && ! in.isExhausted())
+    {
+        const auto got = in.read (chunk.data(), static_cast<int> (chunk.size()));
+        for (int done = 0; ok && done < got;)
+        {
+            const auto wrote = ::write (STDOUT_FILENO, chunk.data() + done, static_cast<std::size_t> (got - done));
+            if (wrote < 0 && errno != EINTR)
+                ok = false;
+            else if (wrote > 0)
+                done += static_cast<int> (wrote);
+        }
+        ok = ok && got > 0;
+    }
+
+    std::signal (SIGPIPE, previous);
+    return ok;
+}
+
 Performance performanceFrom (const juce::ArgumentList& args, double sampleRate)
 {
     const auto note = optionValue (args, "--note");
@@ -82,7 +143,10 @@ Performance performanceFrom (const juce::ArgumentList& args, double sampleRate)
             failWith (juce::String (option) + " goes with --note, not --midi", badArguments);
 
     const auto midiFile = juce::File::getCurrentWorkingDirectory().getChildFile (*midi);
-    auto performance = isRegularFile (midiFile) ? readMidiFile (midiFile, sampleRate) : std::nullopt;
+    if (const auto reason = whyNotRegular (midiFile); reason.isNotEmpty())
+        failWith ("cannot read '" + *midi + "': " + reason, unreadableInput);
+
+    auto performance = readMidiFile (midiFile, sampleRate);
     if (! performance.has_value())
         failWith ("cannot read '" + *midi + "' as a Standard MIDI File", unreadableInput);
     return std::move (*performance);
@@ -107,6 +171,20 @@ juce::String decibels (double level)
     return level > 0.0 ? juce::String (juce::Decibels::gainToDecibels (level), 1) + " dBFS" : juce::String ("-inf dBFS");
 }
 
+juce::String summaryOf (const RenderFigures& figures, double sampleRate, const Output& output, bool silentNote)
+{
+    const auto seconds = static_cast<double> (figures.samples) / sampleRate;
+    auto text = "rendered " + juce::String (seconds, 3) + " s to " + output.name() + ": ";
+
+    if (figures.peak > 0.0)
+        text << "peak " << decibels (figures.peak) << ", RMS " << decibels (figures.rms);
+    else
+        text << "nothing sounded" << (silentNote ? " (a note of velocity 0 is a note-off)" : "");
+
+    return text + ", CPU " + juce::String (figures.cpuSeconds, 3) + " s, "
+           + juce::String (figures.cpuSeconds > 0.0 ? seconds / figures.cpuSeconds : 0.0, 1) + "x real time";
+}
+
 void render (const juce::ArgumentList& args)
 {
     checkOptions (args, { "--host-playing", "--acid-run", "--latch" },
@@ -121,24 +199,31 @@ void render (const juce::ArgumentList& args)
     settings.channels = parseInteger (optionValue (args, "--channels").value_or ("2"), "--channels", 1, 2);
     settings.transport = transportFrom (args);
 
-    const auto performance = performanceFrom (args, settings.sampleRate);
-    const auto target = outputFile (args, "render needs --out FILE.wav");
-
-    const auto defaultSeconds = static_cast<double> (performance.lastNoteOff) / settings.sampleRate + tailSeconds;
-    const auto seconds = optionValue (args, "--seconds").has_value()
-                             ? parseNumber (*optionValue (args, "--seconds"), "--seconds")
-                             : defaultSeconds;
-    if (seconds <= 0.0 || seconds > longestRender)
-        failWith ("--seconds must lie above 0 and up to " + juce::String (longestRender) + ", not " + juce::String (seconds),
-                  badArguments);
-    settings.totalSamples = std::llround (seconds * settings.sampleRate);
+    if (const auto seconds = optionValue (args, "--seconds"))
+    {
+        const auto s = parseNumber (*seconds, "--seconds");
+        if (s <= 0.0 || s > longestRender)
+            failWith ("--seconds must lie above 0 and up to " + juce::String (longestRender) + ", not '" + *seconds + "'", badArguments);
+        settings.totalSamples = std::llround (s * settings.sampleRate);
+    }
 
     TessaronProcessor processor;
+    const auto parameterSettings = parseSettings (processor.parameters, args);
+    const auto output = outputFrom (args);
+    const auto performance = performanceFrom (args, settings.sampleRate);
+    if (! settings.totalSamples.has_value() && static_cast<double> (performance.lastNoteOff) > longestRender * settings.sampleRate)
+        failWith ("the MIDI file plays for more than " + juce::String (longestRender) + " s; give --seconds", badArguments);
+
     loadSound (processor, args);
-    applySettings (processor, optionValues (args, "--set"));
+    applySettings (parameterSettings);
+
+    // Rendered next to the target and moved into place when complete; for
+    // standard output, rendered in the temporary folder and copied out.
+    juce::TemporaryFile temporary (output.toStandardOutput ? juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kelo-render.wav")
+                                                           : output.file);
+    const RemoveOnInterrupt removeOnInterrupt (temporary.getFile());
 
     // The output is opened before rendering, so an unwritable place fails at once.
-    juce::TemporaryFile temporary (target);
     std::unique_ptr<juce::AudioFormatWriter> writer;
     if (auto stream = temporary.getFile().createOutputStream())
     {
@@ -148,7 +233,7 @@ void render (const juce::ArgumentList& args)
             stream.release(); // the writer owns it now
     }
     if (writer == nullptr)
-        failWith ("cannot write '" + target.getFullPathName() + "'", unwritableOutput);
+        failWith (output.cannotWrite(), unwritableOutput);
 
     const auto layout = settings.channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     processor.setPlayConfigDetails (0, settings.channels, settings.sampleRate, settings.blockSize);
@@ -174,13 +259,16 @@ void render (const juce::ArgumentList& args)
     written = writer->flush() && written;
     writer.reset();
 
-    if (! written || ! temporary.overwriteTargetFileWithTemporary())
-        failWith ("cannot write '" + target.getFullPathName() + "'", unwritableOutput);
+    if (output.toStandardOutput)
+        written = written && copyToStandardOutput (temporary.getFile());
+    else
+        written = written && temporary.overwriteTargetFileWithTemporary();
 
-    std::cout << "rendered " << juce::String (seconds, 3) << " s to " << target.getFullPathName()
-              << ": peak " << decibels (figures.peak) << ", RMS " << decibels (figures.rms)
-              << ", CPU " << juce::String (figures.cpuSeconds, 3) << " s, "
-              << juce::String (figures.cpuSeconds > 0.0 ? seconds / figures.cpuSeconds : 0.0, 1) << "x real time" << std::endl;
+    if (! written)
+        failWith (output.cannotWrite(), unwritableOutput);
+
+    const auto silentNote = optionValue (args, "--note").has_value() && parseNumber (optionValue (args, "--velocity").value_or ("0.8"), "--velocity") == 0.0;
+    (output.toStandardOutput ? std::cerr : std::cout) << summaryOf (figures, settings.sampleRate, output, silentNote) << std::endl;
 }
 } // namespace
 

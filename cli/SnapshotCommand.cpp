@@ -1,6 +1,8 @@
 #include "Arguments.h"
 #include "Commands.h"
-#include "Setup.h"
+#include "Interruption.h"
+#include "ParameterSettings.h"
+#include "SoundFileInput.h"
 
 #include "editor/Editor.h"
 #include "processor/TessaronProcessor.h"
@@ -56,6 +58,20 @@ double numberIn (const juce::ArgumentList& args, const juce::String& option, dou
     return value;
 }
 
+juce::File outputFile (const juce::ArgumentList& args)
+{
+    const auto path = optionValue (args, "--out");
+    if (! path.has_value() || path->isEmpty())
+        failWith ("snapshot needs --out FILE.png", badArguments);
+
+    // The finished picture is moved over the target, which would replace a
+    // device or a pipe rather than write into it.
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (*path);
+    if (file.exists() && ! isRegularFile (file))
+        failWith ("cannot write '" + file.getFullPathName() + "'", unwritableOutput);
+    return file;
+}
+
 // Switches a toggle on as a click would, so its own handler shows the panel.
 void switchOn (juce::Component& root, const juce::String& buttonText)
 {
@@ -73,11 +89,12 @@ void snapshot (const juce::ArgumentList& args)
     const auto panels = panelsFrom (args);
     const auto phase = numberIn (args, "--phase", 0.0, longestPhase);
     const auto energy = numberIn (args, "--energy", 0.0, 1.0);
-    const auto target = outputFile (args, "snapshot needs --out FILE.png");
+    const auto target = outputFile (args);
 
     TessaronProcessor processor;
+    const auto settings = parseSettings (processor.parameters, args);
     loadSound (processor, args);
-    applySettings (processor, optionValues (args, "--set"));
+    applySettings (settings);
 
     std::unique_ptr<juce::AudioProcessorEditor> window (processor.createEditorIfNeeded());
     auto* editor = dynamic_cast<Editor*> (window.get());
@@ -95,6 +112,7 @@ void snapshot (const juce::ArgumentList& args)
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
 
     juce::TemporaryFile temporary (target);
+    const RemoveOnInterrupt removeOnInterrupt (temporary.getFile());
     auto written = false;
     if (auto stream = temporary.getFile().createOutputStream())
     {

@@ -30,6 +30,21 @@ juce::ArgumentList argumentList (int argc, char** argv)
     return { argumentText (argv[0]), arguments };
 }
 
+// The verbs, each given as the first argument.
+juce::StringArray verbs (const juce::ConsoleApplication& app)
+{
+    juce::StringArray names;
+    for (const auto& command : app.getCommands())
+        if (command.commandOption.isNotEmpty() && ! command.commandOption.startsWith ("-"))
+            names.add (command.commandOption);
+    return names;
+}
+
+void printCommand (const juce::ConsoleApplication::Command& command)
+{
+    std::cout << "  kelo-cli " << command.argumentDescription << "\n      " << command.shortDescription << "\n";
+}
+
 void printUsage (const juce::ConsoleApplication& app)
 {
     std::cout << "kelo-cli " JucePlugin_VersionString " - the KELO synthesizer from the command line.\n\n"
@@ -37,9 +52,31 @@ void printUsage (const juce::ConsoleApplication& app)
 
     for (const auto& command : app.getCommands())
         if (command.argumentDescription.isNotEmpty())
-            std::cout << "  kelo-cli " << command.argumentDescription << "\n      " << command.shortDescription << "\n";
+            printCommand (command);
 
     std::cout << std::flush;
+}
+
+// --help alone, or --help with one command for that command's options.
+void help (const juce::ConsoleApplication& app, const juce::ArgumentList& args)
+{
+    if (args.size() == 1)
+        return printUsage (app);
+
+    if (args.size() > 2)
+        kelo::cli::failWith ("unexpected argument '" + args[2].text + "'", kelo::cli::badArguments);
+
+    for (const auto& command : app.getCommands())
+    {
+        if (command.commandOption == args[1].text && ! command.commandOption.startsWith ("-"))
+        {
+            printCommand (command);
+            std::cout << std::flush;
+            return;
+        }
+    }
+
+    kelo::cli::failUnknownName ("command", args[1].text, verbs (app));
 }
 } // namespace
 
@@ -52,16 +89,30 @@ int main (int argc, char** argv)
     app.addCommand (kelo::cli::infoCommand());
     app.addCommand (kelo::cli::renderCommand());
     app.addCommand (kelo::cli::snapshotCommand());
-    app.addVersionCommand ("--version", "kelo-cli " JucePlugin_VersionString);
-    app.addCommand ({ "--help|-h", "--help", "Prints this help", {}, [&app] (const auto&) { printUsage (app); } });
+    app.addCommand ({ "--version", "--version", "Prints the version", {}, [] (const juce::ArgumentList& args)
+                      {
+                          kelo::cli::checkOptions (args, {}, {});
+                          std::cout << "kelo-cli " JucePlugin_VersionString << std::endl;
+                      } });
+    app.addCommand ({ "--help|-h", "--help [COMMAND]", "Prints this help, or one command's", {}, [&app] (const auto& args) { help (app, args); } });
 
-    // Without arguments, print the help; an unknown verb is a bad argument.
+    // An unknown verb is a bad argument.
     app.addDefaultCommand ({ "", "", "", "", [&app] (const juce::ArgumentList& args)
                              {
-                                 if (args.size() > 0)
-                                     kelo::cli::failUnknownName ("command", args[0].text, { "list", "info", "render", "snapshot", "--help", "--version" });
-                                 printUsage (app);
+                                 auto candidates = verbs (app);
+                                 candidates.addArray ({ "--help", "--version" });
+                                 kelo::cli::failUnknownName ("command", args[0].text, candidates);
                              } });
 
-    return app.findAndRunCommand (argumentList (argc, argv), true);
+    const auto arguments = argumentList (argc, argv);
+
+    // Nothing to do: the short usage, as a mistake.
+    if (arguments.size() == 0)
+    {
+        std::cerr << "usage: kelo-cli " << verbs (app).joinIntoString ("|") << " [OPTIONS]\n"
+                  << "       kelo-cli --help [COMMAND] | --version" << std::endl;
+        return kelo::cli::badArguments;
+    }
+
+    return app.findAndRunCommand (arguments, true);
 }

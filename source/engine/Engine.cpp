@@ -63,6 +63,7 @@ void Engine::prepare (double rate)
 
     legacy.prepare (sr);
     effects.prepare (sr);
+    dcBlocker.prepare (sr);
 }
 
 void Engine::reset() noexcept
@@ -76,6 +77,7 @@ void Engine::reset() noexcept
     bend.fill (1.0f);
 
     effects.reset();
+    dcBlocker.reset();
 
     freeStep = 0.0;
     blockSample = 0;
@@ -189,7 +191,7 @@ Stereo Engine::tick (const Controls& controls) noexcept
         right += std::sqrt (pan) * v;
     }
 
-    const auto wet = effects.process (left, right, smoothed, genes);
+    const auto wet = dcBlocker.process (effects.process (left, right, smoothed, genes));
     const float gain = smoothed.gain;
     return { std::tanh (wet.left * gain * 1.25f), std::tanh (wet.right * gain * 1.25f) };
 }

@@ -2,6 +2,7 @@
 
 #include "AcidBank.h"
 #include "Controls.h"
+#include "DcBlocker.h"
 #include "Effects.h"
 #include "Genome.h"
 #include "LegacyEngine.h"
@@ -57,6 +58,11 @@ public:
     std::array<bool, numChannels> sustain {};
     std::array<float, numChannels> bend {};
     Effects effects;
+
+    // Between the effects and the output saturation: takes out the offset
+    // the voices leave, so that it neither eats the saturation's headroom nor
+    // pushes the output past it.
+    DcBlocker dcBlocker;
 
     // Pattern clock: fed by the block processing, run inside the tick.
     double clockRate = 48000.0;

@@ -71,6 +71,14 @@ public:
     bool restorePatch (const juce::ValueTree& tree, bool notifyHost);
     bool savePatchFile (const juce::File& file);
     bool loadPatchFile (const juce::File& file);
+
+    // As loadPatchFile, saying why a file was refused: not found, a folder,
+    // over the size limit, not UTF-8 XML, another root, a value that is not a
+    // finite number.
+    [[nodiscard]] juce::Result tryLoadPatchFile (const juce::File& file);
+
+    // Whether restorePatch would apply a tree, and if not, why.
+    [[nodiscard]] juce::Result checkPatch (const juce::ValueTree& tree) const;
     void newBranches();
     bool captureSound();
     [[nodiscard]] juce::String soundName() const;

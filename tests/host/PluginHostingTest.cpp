@@ -9,11 +9,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <memory>
 
 namespace
 {
+// The bundles built here, unless the environment names others (the package
+// test points it at the copies it unpacked).
+juce::File bundle (const char* variable, const char* built)
+{
+    const auto* given = std::getenv (variable);
+    return juce::File (given != nullptr && *given != 0 ? given : built);
+}
+
 struct Format
 {
     const char* label;
@@ -26,7 +35,7 @@ std::ostream& operator<< (std::ostream& os, const Format& f) { return os << f.la
 const Format vst3 {
     "VST3",
     [] { return std::make_unique<juce::VST3PluginFormat>(); },
-    [] (juce::AudioPluginFormat&) { return juce::File (KELO_VST3_BUNDLE).getFullPathName(); }
+    [] (juce::AudioPluginFormat&) { return bundle ("KELO_VST3_BUNDLE", KELO_VST3_BUNDLE).getFullPathName(); }
 };
 
 const Format lv2 {
@@ -35,8 +44,8 @@ const Format lv2 {
     [] (juce::AudioPluginFormat& format)
     {
         // LV2 plug-ins are named by URI; loading the bundle's folder makes it known.
-        const auto bundle = juce::File (KELO_LV2_BUNDLE);
-        format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+        const auto lv2Bundle = bundle ("KELO_LV2_BUNDLE", KELO_LV2_BUNDLE);
+        format.searchPathsForPlugins (juce::FileSearchPath (lv2Bundle.getParentDirectory().getFullPathName()), false, false);
         return juce::String ("https://tallow.audio/plugins/kelo");
     }
 };

@@ -183,19 +183,19 @@ TEST (CliInfo, AppliesTheSettingsInOrderThenTheWheels)
               c.pitchRoute = 3;
               return tsr::applyWheels (c, -0.25f, 0.5f);
           } },
-        { "genes, whole numbers and the switch, neither clamped nor snapped", 7,
-          { "--set", "g3=0.25", "--set", "g23=1e-7", "--set", "seed=400000", "--set", "engine=0", "--set", "sync=0",
-            "--set", "tempo=333.3", "--set", "x=0.123456789", "--set", "bendRange=-3" },
+        { "genes, whole numbers and the switch as given, not snapped to the parameters' steps", 7,
+          { "--set", "g3=0.25", "--set", "g23=1e-7", "--set", "seed=65535", "--set", "engine=0", "--set", "sync=false",
+            "--set", "tempo=133.33", "--set", "x=0.123456789", "--set", "bendRange=24" },
           [] (tsr::Controls c)
           {
               c.core[3] = 0.25f;
               c.core[23] = 1e-7f;
-              c.seed = 400000;
+              c.seed = 65535;
               c.engine = 0;
               c.sync = false;
-              c.tempo = 333.3f;
+              c.tempo = 133.33f;
               c.x = 0.123456789f;
-              c.bendRange = -3;
+              c.bendRange = 24;
               return c;
           } },
         { "the later of two settings wins", 7, { "--set", "depth=0.1", "--set", "depth=0.7" },
@@ -204,11 +204,11 @@ TEST (CliInfo, AppliesTheSettingsInOrderThenTheWheels)
               c.depth = 0.7f;
               return c;
           } },
-        { "a pitch wheel beyond full acts as full", 30, { "--set", "pitchRoute=1", "--pitch-wheel", "5" },
+        { "a pitch wheel pulled fully down", 30, { "--set", "pitchRoute=1", "--pitch-wheel", "-1" },
           [] (tsr::Controls c)
           {
               c.pitchRoute = 1;
-              return tsr::applyWheels (c, 1.0f, 0.0f);
+              return tsr::applyWheels (c, -1.0f, 0.0f);
           } },
         { "the sound's own mod route sweeps the molecule", 64, { "--mod-wheel", "0.3" },
           [] (tsr::Controls c) { return tsr::applyWheels (c, 0.0f, 0.3f); } },
@@ -290,22 +290,32 @@ TEST_F (CliFiles, InfoDescribesASoundFileAsAProcessorLoadsIt)
     expectRecord (parseJson (run.out), expected);
 }
 
-TEST_F (CliFiles, InfoRefusesAnUnreadableSoundFile)
+TEST_F (CliFiles, InfoNamesAnUnreadableSoundFileAndWhy)
 {
-    const juce::File files[] {
-        folder.getChildFile ("Missing.tessaron"),
-        folder,
-        write ("Notes.tessaron", "a slow pad with a bit of shimmer"),
-        write ("Other.tessaron", "<OTHER_SYNTH/>"),
-        write ("Infinite.tessaron", "<TESSARON_V1><PARAM id=\"engine\" value=\"1\"/><PARAM id=\"x\" value=\"inf\"/></TESSARON_V1>"),
+    struct Case
+    {
+        juce::File file;
+        const char* reason;
     };
 
-    for (const auto& file : files)
+    const Case cases[] {
+        { folder.getChildFile ("Missing.tessaron"), "not found" },
+        { folder, "it is a folder" },
+        { juce::File ("/dev/null"), "it is a device or a pipe, not a file" },
+        { write ("Big.tessaron", juce::String::repeatedString (" ", 1048577)), "it is larger than 1 MB (1048577 bytes)" },
+        { write ("Notes.tessaron", "a slow pad with a bit of shimmer"), "not a KELO sound file: it is not XML" },
+        { write ("Other.tessaron", "<OTHER_SYNTH/>"), "not a KELO sound file: its root element is <OTHER_SYNTH>, not <TESSARON_V1>" },
+        { write ("Infinite.tessaron", "<TESSARON_V1><PARAM id=\"engine\" value=\"1\"/><PARAM id=\"x\" value=\"inf\"/></TESSARON_V1>"),
+          "the value of its <PARAM> \"x\" is 'inf', not a finite number" },
+    };
+
+    for (const auto& c : cases)
     {
-        const auto run = runCli ({ "info", "--file", file.getFullPathName() });
-        EXPECT_EQ (run.status, 3) << file.getFileName();
+        const auto run = runCli ({ "info", "--file", c.file.getFullPathName() });
+        SCOPED_TRACE (c.file.getFileName().toStdString());
+        EXPECT_EQ (run.status, 3);
         EXPECT_TRUE (run.out.isEmpty());
-        EXPECT_EQ (run.err.trim(), "kelo-cli: Choose a valid KELO / TESSARON sound file (maximum 1 MB).");
+        EXPECT_EQ (run.err.trim(), "kelo-cli: cannot load the sound file '" + c.file.getFullPathName() + "': " + c.reason);
     }
 }
 
@@ -353,10 +363,15 @@ TEST (CliInfo, BadInputIsOneLineAndItsExitStatus)
         { { "info", "--sound", "abc" }, 2, "--sound" },
         { { "info", "--sound" }, 2, "needs a value" },
         { { "info", "--sound", "1", "--sound", "2" }, 2, "only once" },
-        { { "info", "--sound", "1", "--set", "factory=3" }, 2, "unknown ID 'factory'; did you mean" },
+        { { "info", "--sound", "1", "--set", "factory=3" }, 2, "a factory sound is chosen with --sound N, not --set factory" },
         { { "info", "--sound", "1", "--set", "xx=0.3" }, 2, "did you mean x" },
         { { "info", "--sound", "1", "--set", "G3=0.3" }, 2, "did you mean g3" },
-        { { "info", "--sound", "1", "--set", "g24=0.3" }, 2, "unknown ID 'g24'" },
+        { { "info", "--sound", "1", "--set", "g24=0.3" }, 2, "unknown parameter 'g24'" },
+        { { "info", "--sound", "1", "--set", "x=1.5" }, 2, "the value of x must lie in 0..1, not '1.5'" },
+        { { "info", "--sound", "1", "--set", "tempo=300" }, 2, "the value of tempo must lie in 70..220, not '300'" },
+        { { "info", "--sound", "1", "--set", "seed=0" }, 2, "the value of seed must be a whole number from 1 to 65535, not '0'" },
+        { { "info", "--sound", "1", "--set", "chord=7" }, 2, "the value of chord must be a whole number from 0 to 3, not '7'" },
+        { { "info", "--sound", "1", "--set", "bendRange=2.5" }, 2, "the value of bendRange must be a whole number from 1 to 24" },
         { { "info", "--sound", "1", "--set", "x=abc" }, 2, "the value of x" },
         { { "info", "--sound", "1", "--set", "x=" }, 2, "the value of x" },
         { { "info", "--sound", "1", "--set", "x=1e39" }, 2, "the value of x" },
@@ -367,9 +382,11 @@ TEST (CliInfo, BadInputIsOneLineAndItsExitStatus)
         { { "info", "--sound", "1", "--set", "x" }, 2, "ID=VALUE" },
         { { "info", "--sound", "1", "--pitch-wheel", "up" }, 2, "--pitch-wheel" },
         { { "info", "--sound", "1", "--mod-wheel", "inf" }, 2, "--mod-wheel" },
+        { { "info", "--sound", "1", "--mod-wheel", "1.5" }, 2, "--mod-wheel must lie in 0..1, not '1.5'" },
+        { { "info", "--sound", "1", "--pitch-wheel", "-1.5" }, 2, "--pitch-wheel must lie in -1..1, not '-1.5'" },
         { { "info", "--sound", "1", "stray" }, 2, "unexpected argument 'stray'" },
         { { "info", "--file", "/no/such/folder/x.tessaron", "--set", "x=abc" }, 2, "the value of x" },
-        { { "info", "--file", "/no/such/folder/x.tessaron" }, 3, "Choose a valid KELO / TESSARON sound file (maximum 1 MB)." },
+        { { "info", "--file", "/no/such/folder/x.tessaron" }, 3, "cannot load the sound file '/no/such/folder/x.tessaron': not found" },
         { { "list", "--jsn" }, 2, "did you mean --json" },
         { { "list", "all" }, 2, "unexpected argument 'all'" },
     };

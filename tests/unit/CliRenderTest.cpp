@@ -9,6 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -22,11 +29,13 @@ struct CliResult
 class CliRender : public ::testing::Test
 {
 protected:
-    CliResult run (const juce::StringArray& args)
+    // `stdoutFile`, when given, receives standard output instead.
+    CliResult run (const juce::StringArray& args, const juce::String& stdoutFile = {})
     {
         // The shell keeps stdout and stderr apart.
         const auto errFile = folder.getChildFile ("stderr.txt");
-        juce::StringArray command { "/bin/sh", "-c", "cd \"$0\" && exec \"$@\" 2>\"$0/stderr.txt\"", folder.getFullPathName(), KELO_CLI_PATH, "render" };
+        const juce::String toFile = stdoutFile.isEmpty() ? juce::String() : " >\"" + stdoutFile + "\"";
+        juce::StringArray command { "/bin/sh", "-c", "cd \"$0\" && exec \"$@\" 2>\"$0/stderr.txt\"" + toFile, folder.getFullPathName(), KELO_CLI_PATH, "render" };
         command.addArray (args);
 
         juce::ChildProcess process;
@@ -42,6 +51,19 @@ protected:
     {
         juce::WavAudioFormat wav;
         return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (new juce::FileInputStream (folder.getChildFile (name)), true));
+    }
+
+    juce::AudioBuffer<float> readAll (const juce::String& name)
+    {
+        const auto reader = read (name);
+        if (reader == nullptr)
+        {
+            ADD_FAILURE() << "cannot read " << name;
+            return {};
+        }
+        juce::AudioBuffer<float> audio (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
+        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+        return audio;
     }
 
     [[nodiscard]] juce::Array<juce::File> filesInFolder() const
@@ -85,6 +107,20 @@ double zeroCrossingFrequency (const juce::AudioBuffer<float>& buffer, int from, 
     return crossings > 0 ? crossings * rate / (last - first) : 0.0;
 }
 
+// Without --seconds a render ends once the output has stayed below -90 dBFS
+// for half a second after the last note-off, and not a sample later.
+void expectEndsOnceQuiet (const juce::AudioBuffer<float>& audio, int lastNoteOff)
+{
+    const auto quiet = juce::Decibels::decibelsToGain (-90.0f);
+    const auto length = audio.getNumSamples();
+    ASSERT_GE (length, lastNoteOff + 24000);
+    EXPECT_LT (audio.getMagnitude (length - 24000, 24000), quiet);
+    if (length > lastNoteOff + 24000)
+    {
+        EXPECT_GE (audio.getMagnitude (length - 24001, 1), quiet);
+    }
+}
+
 TEST_F (CliRender, ANoteHasItsPitchAndItsLength)
 {
     auto args = plainSine();
@@ -101,14 +137,13 @@ TEST_F (CliRender, ANoteHasItsPitchAndItsLength)
     EXPECT_EQ (reader->bitsPerSample, 32u);
     EXPECT_TRUE (reader->usesFloatingPointData);
     EXPECT_EQ (reader->sampleRate, 48000.0);
-    EXPECT_EQ (reader->lengthInSamples, 48000 * 5 / 2); // hold plus two seconds of tail
 
     juce::AudioBuffer<float> audio (2, static_cast<int> (reader->lengthInSamples));
     reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
 
     EXPECT_NEAR (zeroCrossingFrequency (audio, 4800, 24000, 48000.0), 440.0, 0.5);
-    EXPECT_GT (audio.getMagnitude (0, 24000), 0.01f);                          // sounding while held
-    EXPECT_LT (audio.getMagnitude (48000 * 2, 48000 / 2), audio.getMagnitude (0, 24000) * 0.01f); // released
+    EXPECT_GT (audio.getMagnitude (0, 24000), 0.01f); // sounding while held
+    expectEndsOnceQuiet (audio, 24000);
 }
 
 TEST_F (CliRender, MidiEventsLandOnTheirExactSampleByTheFilesTempoMap)
@@ -127,7 +162,7 @@ TEST_F (CliRender, MidiEventsLandOnTheirExactSampleByTheFilesTempoMap)
     }
 
     auto args = plainSine();
-    args.addArray ({ "--midi", "beat.mid", "--channels", "1", "--rate", "44100", "--block", "333", "--out", "beat.wav" });
+    args.addArray ({ "--midi", "beat.mid", "--channels", "1", "--rate", "44100", "--block", "333", "--seconds", "3.5", "--out", "beat.wav" });
     const auto result = run (args);
     ASSERT_EQ (result.status, 0) << result.err;
 
@@ -135,7 +170,7 @@ TEST_F (CliRender, MidiEventsLandOnTheirExactSampleByTheFilesTempoMap)
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->numChannels, 1u);
     EXPECT_EQ (reader->sampleRate, 44100.0);
-    EXPECT_EQ (reader->lengthInSamples, 44100 + 22050 + 2 * 44100);
+    EXPECT_EQ (reader->lengthInSamples, 44100 * 7 / 2); // --seconds fixes the length
 
     juce::AudioBuffer<float> audio (1, static_cast<int> (reader->lengthInSamples));
     reader->read (&audio, 0, audio.getNumSamples(), 0, true, false);
@@ -167,6 +202,11 @@ TEST_F (CliRender, BadInputIsRefusedWithOneLineAndItsStatus)
         { { "--note", "60", "--set", "mater=0.5", "--out", "x.wav" }, 2, "did you mean matter" },
         { { "--note", "60", "--set", "x=half", "--out", "x.wav" }, 2, "must be a number" },
         { { "--note", "60", "--set", "x", "--out", "x.wav" }, 2, "ID=VALUE" },
+        { { "--note", "60", "--set", "gain=5", "--out", "x.wav" }, 2, "the value of gain must lie in 0..1, not '5'" },
+        { { "--note", "60", "--set", "gain=-1", "--out", "x.wav" }, 2, "the value of gain must lie in 0..1, not '-1'" },
+        { { "--note", "60", "--set", "chord=7", "--out", "x.wav" }, 2, "the value of chord must be a whole number from 0 to 3, not '7'" },
+        { { "--note", "60", "--set", "seed=0", "--out", "x.wav" }, 2, "the value of seed must be a whole number from 1 to 65535, not '0'" },
+        { { "--note", "60", "--set", "factory=12", "--out", "x.wav" }, 2, "a factory sound is chosen with --sound N, not --set factory" },
         { { "--note", "sixty", "--out", "x.wav" }, 2, "--note must be a number" },
         { { "--note", "128", "--out", "x.wav" }, 2, "--note must be a whole number from 0 to 127" },
         { { "--note", "60", "--velocity", "1.5", "--out", "x.wav" }, 2, "--velocity" },
@@ -182,9 +222,10 @@ TEST_F (CliRender, BadInputIsRefusedWithOneLineAndItsStatus)
         { { "--out", "x.wav" }, 2, "exactly one of" },
         { { "--note", "60" }, 2, "--out" },
         { { "--note", "60", "--out" }, 2, "needs a value" },
-        { { "--midi", "missing.mid", "--out", "x.wav" }, 3, "cannot read" },
-        { { "--midi", "notes.mid", "--out", "x.wav" }, 3, "cannot read" },
-        { { "--note", "60", "--file", "broken.tessaron", "--out", "x.wav" }, 3, "Choose a valid KELO / TESSARON sound file (maximum 1 MB)." },
+        { { "--midi", "missing.mid", "--out", "x.wav" }, 3, "cannot read 'missing.mid': not found" },
+        { { "--midi", "notes.mid", "--out", "x.wav" }, 3, "cannot read 'notes.mid' as a Standard MIDI File" },
+        { { "--note", "60", "--file", "missing.tessaron", "--out", "x.wav" }, 3, "cannot load the sound file 'missing.tessaron': not found" },
+        { { "--note", "60", "--file", "broken.tessaron", "--out", "x.wav" }, 3, "cannot load the sound file 'broken.tessaron': not a KELO sound file: it is not XML" },
         { { "--note", "60", "--out", "no/such/folder/x.wav" }, 4, "cannot write" },
     };
 
@@ -245,5 +286,109 @@ TEST_F (CliRender, TheAcidSequencerPlaysWithoutANote)
     juce::AudioBuffer<float> audio (2, 96000);
     reader->read (&audio, 0, 96000, 0, true, true);
     EXPECT_GT (audio.getMagnitude (0, 96000), 0.01f);
+}
+
+TEST_F (CliRender, TheDefaultLengthEndsOnceQuietWhateverTheBlockSize)
+{
+    for (const auto* block : { "512", "77" })
+    {
+        auto args = plainSine();
+        args.addArray ({ "--note", "57", "--hold", "0.4", "--block", block, "--out", juce::String ("q") + block + ".wav" });
+        ASSERT_EQ (run (args).status, 0);
+    }
+
+    const auto a = readAll ("q512.wav");
+    const auto b = readAll ("q77.wav");
+    expectEndsOnceQuiet (a, 19200);
+    EXPECT_EQ (a.getNumSamples(), b.getNumSamples());
+}
+
+// The acid sequence never goes quiet: a minute after the last note-off is all.
+TEST_F (CliRender, ATailThatNeverEndsStopsAMinuteAfterTheLastNoteOff)
+{
+    const auto result = run ({ "--note", "36", "--velocity", "0", "--hold", "0.5", "--set", "sync=0", "--acid-run", "--rate", "8000",
+                               "--channels", "1", "--out", "acid.wav" });
+    ASSERT_EQ (result.status, 0) << result.err;
+    const auto reader = read ("acid.wav");
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 8000 / 2 + 60 * 8000);
+}
+
+TEST_F (CliRender, AVelocityOfZeroSaysNothingSounded)
+{
+    const auto result = run ({ "--note", "60", "--velocity", "0", "--out", "x.wav" });
+    EXPECT_EQ (result.status, 0);
+    EXPECT_TRUE (result.out.contains ("nothing sounded (a note of velocity 0 is a note-off)")) << result.out;
+    EXPECT_FALSE (result.out.contains ("peak")) << result.out;
+}
+
+// "--out -" writes the same WAV to standard output, and the summary to stderr.
+TEST_F (CliRender, WritesToStandardOutput)
+{
+    const juce::StringArray args { "--note", "57", "--hold", "0.3", "--sound", "12", "--seconds", "1" };
+
+    auto toFile = args;
+    toFile.addArray ({ "--out", "file.wav" });
+    ASSERT_EQ (run (toFile).status, 0);
+
+    auto toPipe = args;
+    toPipe.addArray ({ "--out", "-" });
+    const auto result = run (toPipe, "piped.wav");
+    ASSERT_EQ (result.status, 0) << result.err;
+    EXPECT_TRUE (result.out.isEmpty());
+    EXPECT_TRUE (result.err.startsWith ("rendered 1.000 s to standard output: peak")) << result.err;
+
+    juce::MemoryBlock piped, written;
+    ASSERT_TRUE (folder.getChildFile ("piped.wav").loadFileAsData (piped));
+    ASSERT_TRUE (folder.getChildFile ("file.wav").loadFileAsData (written));
+    EXPECT_GT (written.getSize(), 48000u * 2 * 4);
+    EXPECT_TRUE (piped == written);
+    EXPECT_FALSE (folder.getChildFile ("-").exists());
+}
+
+// Ctrl+C or a kill in the middle of a long render leaves no partial file,
+// and an earlier file of the same name untouched.
+TEST_F (CliRender, AnInterruptedRenderLeavesNothingBehind)
+{
+    const auto target = folder.getChildFile ("keep.wav");
+    target.replaceWithText ("an earlier render");
+
+    for (const auto signal : { SIGINT, SIGTERM })
+    {
+        SCOPED_TRACE (signal);
+        const std::string cli = KELO_CLI_PATH;
+        const std::string out = target.getFullPathName().toStdString();
+        std::vector<const char*> argv { cli.c_str(), "render", "--note", "57", "--seconds", "3000", "--out", out.c_str(), nullptr };
+
+        // The render starts with the signals at their defaults and stays quiet.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init (&attributes);
+        sigset_t defaults;
+        sigemptyset (&defaults);
+        sigaddset (&defaults, signal);
+        posix_spawnattr_setsigdefault (&attributes, &defaults);
+        posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init (&files);
+        posix_spawn_file_actions_addopen (&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen (&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+        pid_t pid = 0;
+        ASSERT_EQ (posix_spawn (&pid, cli.c_str(), &files, &attributes, const_cast<char* const*> (argv.data()), environ), 0);
+        posix_spawn_file_actions_destroy (&files);
+        posix_spawnattr_destroy (&attributes);
+
+        // Interrupted once its partial file is there.
+        for (int wait = 0; wait < 2000 && filesInFolder().size() < 2; ++wait)
+            juce::Thread::sleep (10);
+        EXPECT_EQ (filesInFolder().size(), 2);
+        kill (pid, signal);
+
+        int status = 0;
+        ASSERT_EQ (waitpid (pid, &status, 0), pid);
+        EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == signal) << status;
+        EXPECT_EQ (filesInFolder().size(), 1);
+        EXPECT_EQ (target.loadFileAsString(), "an earlier render");
+    }
 }
 } // namespace

@@ -107,14 +107,14 @@ struct Case
 TEST_F (CliRobustness, TopLevel)
 {
     const Case cases[] {
-        { {}, 0 },
-        { { "" }, 0 },
-        { { "", "" }, 0 },
         { { "--help" }, 0 },
         { { "-h" }, 0 },
         { { "--help", "list" }, 0 },
+        { { "--help", "x" }, 2 },
+        { { "--help", "list", "x" }, 2 },
         { { "--version" }, 0 },
-        { { "--version", "extra" }, 0 },
+        { { "--version", "extra" }, 2 },
+        { { "--version", "--json" }, 2 },
         { { "frobnicate" }, 2 },
         { { "LIST" }, 2 },
         { { "-" }, 2 },
@@ -129,6 +129,17 @@ TEST_F (CliRobustness, TopLevel)
 
     for (const auto& c : cases)
         expectOutcome (c.arguments, c.status);
+}
+
+// Nothing to do is a mistake: the short usage goes to stderr, with status 2.
+TEST_F (CliRobustness, NoArgumentsPrintTheShortUsage)
+{
+    for (const auto& arguments : { std::vector<juce::String> {}, std::vector<juce::String> { "" }, std::vector<juce::String> { "", "" } })
+    {
+        const auto result = run (arguments);
+        EXPECT_EQ (result.status, 2);
+        EXPECT_TRUE (result.err.startsWith ("usage: kelo-cli list|info|render")) << result.err;
+    }
 }
 
 TEST_F (CliRobustness, List)
@@ -178,7 +189,8 @@ TEST_F (CliRobustness, InfoArguments)
         { { "info", "--sound", "5", "--set", "x=1e999" }, 2 },
         { { "info", "--sound", "5", "--set", "x=0x1" }, 2 },
         { { "info", "--sound", "5", "--set", "x=-0" }, 0 },
-        { { "info", "--sound", "5", "--set", "x=-1e30" }, 0 },
+        { { "info", "--sound", "5", "--set", "x=-1e30" }, 2 },
+        { { "info", "--sound", "5", "--set", "x=1" }, 0 },
         { { "info", "--sound", "5", "--set", "seed=1e999" }, 2 },
         { { "info", "--sound", "5", "--set", "seed=2147483648" }, 2 },
         { { "info", "--sound", "5", "--set", "sync=2" }, 2 },
@@ -188,10 +200,11 @@ TEST_F (CliRobustness, InfoArguments)
         { { "info", "--sound", "5", "--set", longMark + "=1" }, 2 },
         { { "info", "--sound", "5", "--set", "x\\n=1" }, 2 },
         { { "info", "--sound", "5", "--set", "\\0377=1" }, 2 },
-        { { "info", "--sound", "5", "--set", "x=1", "--set", "x=2" }, 0 },
+        { { "info", "--sound", "5", "--set", "x=0.25", "--set", "x=0.75" }, 0 },
         { { "info", "--sound", "5", "--pitch-wheel", "inf" }, 2 },
         { { "info", "--sound", "5", "--pitch-wheel", "1e39" }, 2 },
-        { { "info", "--sound", "5", "--mod-wheel", "-1e38" }, 0 },
+        { { "info", "--sound", "5", "--mod-wheel", "-1e38" }, 2 },
+        { { "info", "--sound", "5", "--mod-wheel", "1", "--pitch-wheel", "-1" }, 0 },
         { { "info", "--sound", "5", "--mod-wheel" }, 2 },
         { { "info", "--sound", "5", "extra" }, 2 },
     };
@@ -259,8 +272,9 @@ TEST_F (CliRobustness, RenderArguments)
         { with ({ "--set", "gain", "--out", "x.wav" }), 2 },
         { with ({ "--set", "=1", "--out", "x.wav" }), 2 },
         { with ({ "--set", "gain=nan", "--out", "x.wav" }), 2 },
-        { with ({ "--set", "gain=-1e300", "--out", "x.wav" }), 0 },
-        { with ({ "--set", "seed=1e300", "--out", "x.wav" }), 0 },
+        { with ({ "--set", "gain=-1e300", "--out", "x.wav" }), 2 },
+        { with ({ "--set", "seed=1e300", "--out", "x.wav" }), 2 },
+        { with ({ "--set", "seed=65535", "--set", "gain=0", "--set", "sync=true", "--out", "x.wav" }), 0 },
         { with ({ "--set", "nothing=1", "--out", "x.wav" }), 2 },
         { with ({ "--set", longMark + "=1", "--out", "x.wav" }), 2 },
         { with ({ "--note", "61", "--out", "x.wav" }), 2 },

@@ -83,8 +83,15 @@ tsr::AcidBank bankFrom (const juce::ValueTree& sequence)
     return bank;
 }
 
-std::unique_ptr<juce::XmlElement> parseXml (const char* utf8, int numBytes)
+std::unique_ptr<juce::XmlElement> parseXml (const char* utf8, int numBytes, juce::String* whyNot)
 {
+    const auto refuse = [whyNot] (const juce::String& reason) -> std::unique_ptr<juce::XmlElement>
+    {
+        if (whyNot != nullptr)
+            *whyNot = reason;
+        return nullptr;
+    };
+
     if (numBytes >= 3 && juce::CharPointer_UTF8::isByteOrderMark (utf8))
     {
         utf8 += 3;
@@ -92,8 +99,10 @@ std::unique_ptr<juce::XmlElement> parseXml (const char* utf8, int numBytes)
     }
 
     // JUCE's strings and XML parser read past the end of malformed UTF-8.
-    if (numBytes <= 0 || ! juce::CharPointer_UTF8::isValidString (utf8, numBytes))
-        return nullptr;
+    if (numBytes <= 0)
+        return refuse ("it is empty");
+    if (! juce::CharPointer_UTF8::isValidString (utf8, numBytes))
+        return refuse ("it is not UTF-8 text");
 
     const auto text = juce::String::fromUTF8 (utf8, numBytes);
 
@@ -106,9 +115,13 @@ std::unique_ptr<juce::XmlElement> parseXml (const char* utf8, int numBytes)
         body = body.fromFirstOccurrenceOf ("?>", false, false);
 
     if (body.contains ("<?"))
-        return nullptr;
+        return refuse ("it holds a processing instruction after the XML declaration");
 
-    return juce::parseXML (text);
+    juce::XmlDocument document (text);
+    auto xml = document.getDocumentElement();
+    if (xml == nullptr)
+        return refuse ("it is not XML" + (document.getLastParseError().isEmpty() ? juce::String() : " (" + document.getLastParseError() + ")"));
+    return xml;
 }
 
 std::unique_ptr<juce::XmlElement> xmlFromBinary (const void* data, int sizeInBytes)
@@ -158,6 +171,12 @@ float numberOf (const juce::var& value)
     return static_cast<float> (juce::String::fromUTF8 (text.c_str()).getDoubleValue());
 }
 
+// A name or value from a refused patch, short enough to quote in a message.
+juce::String excerpt (const juce::String& text)
+{
+    return text.length() > 40 ? text.substring (0, 40) + "..." : text;
+}
+
 // The parameter state keeps its "PARAM" children sorted by ID; a patch lists
 // them in the order hosts see the parameters.
 struct LayoutOrder
@@ -188,9 +207,25 @@ juce::ValueTree TessaronProcessor::capturePatch()
     return tree;
 }
 
-bool TessaronProcessor::restorePatch (const juce::ValueTree& tree, bool notifyHost)
+juce::Result TessaronProcessor::checkPatch (const juce::ValueTree& tree) const
 {
     if (! tree.hasType (stateType))
+        return juce::Result::fail ("its root element is <" + excerpt (tree.getType().toString()) + ">, not <" + stateType.toString() + ">");
+
+    for (const auto& child : tree)
+    {
+        const auto id = child.getProperty ("id").toString();
+        if (parameters.getParameter (id) != nullptr && ! std::isfinite (numberOf (child.getProperty ("value"))))
+            return juce::Result::fail ("the value of its <" + excerpt (child.getType().toString()) + "> \"" + id + "\" is '"
+                                       + excerpt (child.getProperty ("value").toString()) + "', not a finite number");
+    }
+
+    return juce::Result::ok();
+}
+
+bool TessaronProcessor::restorePatch (const juce::ValueTree& tree, bool notifyHost)
+{
+    if (checkPatch (tree).failed())
         return false;
 
     // Every parameter starts from its default, not from its current value.
@@ -199,16 +234,12 @@ bool TessaronProcessor::restorePatch (const juce::ValueTree& tree, bool notifyHo
     for (const auto& child : tree)
     {
         const auto id = child.getProperty ("id").toString();
-        auto* parameter = parameters.getParameter (id);
-        if (parameter == nullptr)
-            continue;
-
-        const auto value = numberOf (child.getProperty ("value"));
-        if (! std::isfinite (value))
-            return false;
-
-        const auto legal = parameter->convertFrom0to1 (parameter->convertTo0to1 (value));
-        working.getChildWithProperty ("id", id).setProperty ("value", legal, nullptr);
+        if (auto* parameter = parameters.getParameter (id))
+        {
+            const auto value = numberOf (child.getProperty ("value"));
+            const auto legal = parameter->convertFrom0to1 (parameter->convertTo0to1 (value));
+            working.getChildWithProperty ("id", id).setProperty ("value", legal, nullptr);
+        }
     }
 
     // Patches from before the current engine existed play on the legacy one.

@@ -21,8 +21,9 @@ inline constexpr juce::int64 maximumSize = 1048576;
 
 // The XML document in a patch text of UTF-8 bytes (after an optional byte
 // order mark), or nothing when the bytes are not well-formed UTF-8, do not
-// parse, or hold a processing instruction anywhere but in the declaration.
-[[nodiscard]] std::unique_ptr<juce::XmlElement> parseXml (const char* utf8, int numBytes);
+// parse, or hold a processing instruction anywhere but in the declaration;
+// then `whyNot`, when given, says which.
+[[nodiscard]] std::unique_ptr<juce::XmlElement> parseXml (const char* utf8, int numBytes, juce::String* whyNot = nullptr);
 
 // The XML document in a host state block framed as
 // juce::AudioProcessor::copyXmlToBinary writes it, parsed as parseXml does.

@@ -13,19 +13,37 @@ bool TessaronProcessor::savePatchFile (const juce::File& file)
 
 bool TessaronProcessor::loadPatchFile (const juce::File& file)
 {
-    if (! file.existsAsFile() || file.getSize() > kelo::patch::maximumSize)
-        return false;
+    return tryLoadPatchFile (file).wasOk();
+}
+
+juce::Result TessaronProcessor::tryLoadPatchFile (const juce::File& file)
+{
+    if (file.isDirectory())
+        return juce::Result::fail ("it is a folder");
+    if (! file.existsAsFile())
+        return juce::Result::fail ("not found");
+    if (file.getSize() > kelo::patch::maximumSize)
+        return juce::Result::fail ("it is larger than 1 MB (" + juce::String (file.getSize()) + " bytes)");
 
     // Reads no further than the limit: a device or a pipe reports no size
     // and may never end.
     juce::FileInputStream stream (file);
+    if (! stream.openedOk())
+        return juce::Result::fail (stream.getStatus().getErrorMessage());
+
     juce::MemoryBlock data;
-    if (! stream.openedOk() || static_cast<juce::int64> (stream.readIntoMemoryBlock (data, kelo::patch::maximumSize + 1)) > kelo::patch::maximumSize)
-        return false;
+    if (static_cast<juce::int64> (stream.readIntoMemoryBlock (data, kelo::patch::maximumSize + 1)) > kelo::patch::maximumSize)
+        return juce::Result::fail ("it holds more than 1 MB");
 
-    const auto xml = kelo::patch::parseXml (static_cast<const char*> (data.getData()), static_cast<int> (data.getSize()));
+    juce::String whyNot;
+    const auto xml = kelo::patch::parseXml (static_cast<const char*> (data.getData()), static_cast<int> (data.getSize()), &whyNot);
     if (xml == nullptr)
-        return false;
+        return juce::Result::fail ("not a KELO sound file: " + whyNot);
 
-    return restorePatch (juce::ValueTree::fromXml (*xml), true);
+    const auto tree = juce::ValueTree::fromXml (*xml);
+    if (const auto problem = checkPatch (tree); problem.failed())
+        return juce::Result::fail ((tree.hasType (stateType) ? "" : "not a KELO sound file: ") + problem.getErrorMessage());
+
+    restorePatch (tree, true);
+    return juce::Result::ok();
 }
