@@ -218,6 +218,8 @@ void Editor::paintOverChildren (juce::Graphics& g)
     g.fillRoundedRectangle (meter, 1.0f);
     g.setColour (meterLevel > meterLoud ? palette::amber : palette::cyan);
     g.fillRoundedRectangle (meter.withWidth (meterWidth()), 1.0f);
+
+    liquid.frameFinished();
 }
 
 float Editor::meterWidth() const noexcept

@@ -240,7 +240,10 @@ void LiquidField::resized()
 
 void LiquidField::timerCallback()
 {
-    if (! isShowing())
+    // A machine too busy to keep up drops frames rather than let painting
+    // fill the message thread: clicks and keys must still get through.
+    const auto sinceLastFrame = juce::Time::getMillisecondCounterHiRes() - lastPaintEnd;
+    if (! isShowing() || sinceLastFrame < lastPaintDuration)
         return;
 
     // Still, only the cursor trembles with the output, unless the sound moved.
@@ -290,6 +293,7 @@ juce::Rectangle<int> LiquidField::cursorArea (const tsr::Controls& w) const
 
 void LiquidField::paint (juce::Graphics& g)
 {
+    paintStarted = juce::Time::getMillisecondCounterHiRes();
     const auto w = soundingControls();
     const auto key = keyOf (w);
     if (key != cacheKey)
@@ -333,6 +337,14 @@ void LiquidField::paint (juce::Graphics& g)
     g.setFont (8.5f);
     g.drawText ("DRAG THE LIQUID TO MUTATE  /  DOUBLE CLICK TO RETURN", 20, getHeight() - 26, getWidth() - 120, 18,
                 juce::Justification::centredLeft, true);
+
+    frameFinished();
+}
+
+void LiquidField::frameFinished() noexcept
+{
+    lastPaintEnd = juce::Time::getMillisecondCounterHiRes();
+    lastPaintDuration = lastPaintEnd - paintStarted;
 }
 
 void LiquidField::paintOrganism (juce::Graphics& g, const tsr::Controls& w, FieldSquare sq, float m, int nearest, juce::Colour tint) const

@@ -71,6 +71,11 @@ public:
     // Fixes the animation state, for a reproducible picture.
     void setMotion (double phase, float newEnergy);
 
+    // Marks the end of a frame that began with the field's paint: the window
+    // calls it once everything over the field is drawn, so that a frame's
+    // whole cost decides when the machine is too busy for the next one.
+    void frameFinished() noexcept;
+
     // Written by the editor: its AUDITION switch and whether its keyboard shows.
     void setAuditionEnabled (bool enabled) noexcept { auditionEnabled = enabled; }
     void setKeyboardShown (bool shown);
@@ -106,6 +111,9 @@ private:
     std::array<float, 8> cacheKey {};
     bool auditionEnabled = true;
     bool keyboardShown = false;
+    double paintStarted = 0.0;      // when the last frame began, in ms
+    double lastPaintEnd = 0.0;      // when it finished
+    double lastPaintDuration = 0.0; // how long it took
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LiquidField)
 };

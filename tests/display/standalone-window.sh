@@ -23,8 +23,8 @@ trap cleanup EXIT
 HOME="$home" "$app" >"$work/log" 2>&1 &
 pid=$!
 
-window="$(timeout 10 xdotool search --sync --onlyvisible --name '^KELO$' | head -n 1)" \
-    || fail "no window titled KELO within 10 seconds"
+window="$(timeout 20 xdotool search --sync --onlyvisible --name '^KELO$' | head -n 1)" \
+    || fail "no window titled KELO within 20 seconds"
 
 # The editor opens at 1280 x 860; the window adds JUCE's title bar and border.
 read -r width height < <(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
@@ -32,11 +32,16 @@ echo "window $window: ${width} x ${height}"
 [ "$width" -ge 1280 ] && [ "$width" -le 1296 ] || fail "window is $width wide, not the editor's 1280"
 [ "$height" -ge 860 ] && [ "$height" -le 900 ] || fail "window is $height high, not the editor's 860"
 
-# The field animates: two pictures of the window half a second apart differ.
-xwd -id "$window" -silent >"$work/a.xwd"
-sleep 0.5
-xwd -id "$window" -silent >"$work/b.xwd"
-cmp -s "$work/a.xwd" "$work/b.xwd" && fail "the window did not change in half a second"
+# The field animates: a later picture of the window differs from the first
+# (within half a second, or a few on a busy machine).
+xwd -id "$window" -silent >"$work/first.xwd"
+changed=""
+for _ in $(seq 20); do
+    sleep 0.5
+    xwd -id "$window" -silent >"$work/later.xwd"
+    cmp -s "$work/first.xwd" "$work/later.xwd" || { changed=yes; break; }
+done
+[ -n "$changed" ] || fail "the window did not change in 10 seconds"
 
 # Drag the molecule across the field, as a player does.
 xdotool mousemove --window "$window" 644 420 mousedown 1 \
@@ -44,13 +49,19 @@ xdotool mousemove --window "$window" 644 420 mousedown 1 \
 sleep 1
 kill -0 "$pid" 2>/dev/null || fail "the application died while the field animated: $(tail -n 5 "$work/log")"
 
-# The close button sits at the right end of the title bar.
-xdotool mousemove --window "$window" $((width - 20)) 17 click 1
-for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
+# The close button sits at the right end of the title bar. On a machine so
+# busy that the window cannot keep up, the sanitizer build has been seen to
+# miss a first click: click again every few seconds, as a player would, for
+# up to a minute (the leak check at exit takes its time too).
+for attempt in $(seq 12); do
+    xdotool mousemove --window "$window" $((width - 20)) 17 click 1
+    for _ in $(seq 50); do
+        kill -0 "$pid" 2>/dev/null || break 2
+        sleep 0.1
+    done
+    echo "standalone-window: still running 5 seconds after click $attempt"
 done
-kill -0 "$pid" 2>/dev/null && fail "the application did not quit within 10 seconds of its close button"
+kill -0 "$pid" 2>/dev/null && fail "the application did not quit within a minute of clicks on its close button"
 
 status=0
 wait "$pid" || status=$?

@@ -263,7 +263,7 @@ void ignoreXErrorsAsHostsDo()
 // The editor in a real desktop window, as a host shows it: it opens at its
 // own size, follows the host's resizing within its limits and closes without
 // leaving anything behind. It needs a display of its own: ctest runs it on a
-// virtual one (PluginEditorsOnAVirtualDisplay) and skips it elsewhere.
+// virtual one (PluginEditorOnAVirtualDisplay.*) and skips it elsewhere.
 TEST_P (PluginHosting, OpensItsEditorInAWindowThenResizesAndClosesIt)
 {
     if (juce::SystemStats::getEnvironmentVariable ("KELO_VIRTUAL_DISPLAY", {}).isEmpty())
@@ -299,9 +299,12 @@ TEST_P (PluginHosting, OpensItsEditorInAWindowThenResizesAndClosesIt)
         EXPECT_EQ (editor->getHeight(), 650);
     }
 
+    // JUCE's embedding of the plug-in's window answers some X events with a
+    // call posted back to itself, which must not outlive it: let them run
+    // before the editor goes, and post none after.
     window.clearContentComponent();
-    editor.reset();
     settle();
+    editor.reset();
     EXPECT_EQ (instance->getActiveEditor(), nullptr);
 }
 
