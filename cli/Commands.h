@@ -8,4 +8,5 @@ namespace kelo::cli
 [[nodiscard]] juce::ConsoleApplication::Command listCommand();
 [[nodiscard]] juce::ConsoleApplication::Command infoCommand();
 [[nodiscard]] juce::ConsoleApplication::Command renderCommand();
+[[nodiscard]] juce::ConsoleApplication::Command snapshotCommand();
 } // namespace kelo::cli

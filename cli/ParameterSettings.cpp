@@ -59,6 +59,20 @@ ParameterSetting parseSetting (const juce::AudioProcessorValueTreeState& paramet
     return { parameter, value };
 }
 
+std::vector<ParameterSetting> parseSettings (const juce::AudioProcessorValueTreeState& parameters, const juce::ArgumentList& args)
+{
+    std::vector<ParameterSetting> settings;
+    for (const auto& assignment : optionValues (args, "--set"))
+        settings.push_back (parseSetting (parameters, assignment));
+    return settings;
+}
+
+void applySettings (const std::vector<ParameterSetting>& settings)
+{
+    for (const auto& setting : settings)
+        setting.parameter->setValueNotifyingHost (setting.parameter->convertTo0to1 (setting.value));
+}
+
 float parseWheel (const juce::String& text, const juce::String& option, float min, float max)
 {
     const auto value = parseFloat (text, option);

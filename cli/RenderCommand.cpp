@@ -117,38 +117,6 @@ bool copyToStandardOutput (const juce::File& file)
     return ok;
 }
 
-// Every --set, checked before any file is read.
-std::vector<ParameterSetting> settingsFrom (const TessaronProcessor& processor, const juce::ArgumentList& args)
-{
-    std::vector<ParameterSetting> settings;
-    for (const auto& assignment : optionValues (args, "--set"))
-        settings.push_back (parseSetting (processor.parameters, assignment));
-    return settings;
-}
-
-// Applies the settings as a host's automation would: each value snaps to its
-// parameter's steps.
-void applySettings (const std::vector<ParameterSetting>& settings)
-{
-    for (const auto& setting : settings)
-        setting.parameter->setValueNotifyingHost (setting.parameter->convertTo0to1 (setting.value));
-}
-
-void loadSound (TessaronProcessor& processor, const juce::ArgumentList& args)
-{
-    const auto sound = optionValue (args, "--sound");
-    const auto file = optionValue (args, "--file");
-
-    if (sound.has_value() && file.has_value())
-        failWith ("give either --sound or --file, not both", badArguments);
-
-    if (sound.has_value())
-        processor.loadFactoryPreset (parseInteger (*sound, "--sound", 0, TessaronProcessor::numFactorySounds - 1), false);
-
-    if (file.has_value())
-        loadSoundFile (processor, *file);
-}
-
 Performance performanceFrom (const juce::ArgumentList& args, double sampleRate)
 {
     const auto note = optionValue (args, "--note");
@@ -240,7 +208,7 @@ void render (const juce::ArgumentList& args)
     }
 
     TessaronProcessor processor;
-    const auto parameterSettings = settingsFrom (processor, args);
+    const auto parameterSettings = parseSettings (processor.parameters, args);
     const auto output = outputFrom (args);
     const auto performance = performanceFrom (args, settings.sampleRate);
     if (! settings.totalSamples.has_value() && static_cast<double> (performance.lastNoteOff) > longestRender * settings.sampleRate)

@@ -88,6 +88,7 @@ int main (int argc, char** argv)
     app.addCommand (kelo::cli::listCommand());
     app.addCommand (kelo::cli::infoCommand());
     app.addCommand (kelo::cli::renderCommand());
+    app.addCommand (kelo::cli::snapshotCommand());
     app.addCommand ({ "--version", "--version", "Prints the version", {}, [] (const juce::ArgumentList& args)
                       {
                           kelo::cli::checkOptions (args, {}, {});

@@ -53,11 +53,6 @@ bool TessaronProcessor::producesMidi() const { return false; }
 
 bool TessaronProcessor::hasEditor() const { return true; }
 
-juce::AudioProcessorEditor* TessaronProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 bool TessaronProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
 {
     if (layout.getMainInputChannelSet().size() > 0)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <memory>
 
 namespace
@@ -245,6 +246,66 @@ TEST_P (PluginHosting, ProcessesBlocksWithNotes)
     }
 
     instance->releaseResources();
+}
+
+// Hosts install an X error handler; JUCE installs one only in its own
+// applications. Without one Xlib ends the process at the first harmless error,
+// such as a window manager's property asked for where none runs.
+void ignoreXErrorsAsHostsDo()
+{
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY))
+        if (auto* setHandler = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
+            setHandler ([] (void*, void*) { return 0; });
+}
+
+// The editor in a real desktop window, as a host shows it: it opens at its
+// own size, follows the host's resizing within its limits and closes without
+// leaving anything behind. It needs a display of its own: ctest runs it on a
+// virtual one (PluginEditorOnAVirtualDisplay.*) and skips it elsewhere.
+TEST_P (PluginHosting, OpensItsEditorInAWindowThenResizesAndClosesIt)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("KELO_VIRTUAL_DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs a display of its own";
+    ignoreXErrorsAsHostsDo();
+
+    const auto settle = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (250); };
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+
+    juce::DocumentWindow window ("KELO in a host", juce::Colours::black, 0);
+    window.setContentNonOwned (editor.get(), true);
+    window.setVisible (true);
+    settle();
+
+    EXPECT_TRUE (editor->isShowing());
+    EXPECT_EQ (editor->getWidth(), 1280);
+    EXPECT_EQ (editor->getHeight(), 860);
+
+    editor->setSize (1000, 700);
+    settle();
+    EXPECT_EQ (editor->getWidth(), 1000);
+    EXPECT_EQ (editor->getHeight(), 700);
+
+    // Below its smallest size the plug-in keeps 900 x 650. (JUCE's LV2 UI
+    // keeps that size inside the host's window without telling the host.)
+    editor->setSize (600, 400);
+    settle();
+    if (isVst3())
+    {
+        EXPECT_EQ (editor->getWidth(), 900);
+        EXPECT_EQ (editor->getHeight(), 650);
+    }
+
+    // JUCE's embedding of the plug-in's window answers some X events with a
+    // call posted back to itself, which must not outlive it: let them run
+    // before the editor goes, and post none after.
+    window.clearContentComponent();
+    settle();
+    editor.reset();
+    EXPECT_EQ (instance->getActiveEditor(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, PluginHosting, ::testing::Values (vst3, lv2),

@@ -8,12 +8,28 @@
 
 namespace kelotest
 {
+// One mouse event on `component` at `position` as the window would deliver
+// it, for a press at `downAt` with `held` keys (and the button while down).
+inline juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position, juce::Point<float> downAt,
+                                    juce::ModifierKeys held = {}, bool buttonDown = false, bool dragged = false,
+                                    juce::Time downTime = juce::Time::getCurrentTime())
+{
+    const auto mods = buttonDown ? held.withFlags (juce::ModifierKeys::leftButtonModifier) : held;
+    return { juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+             juce::MouseInputSource::defaultTiltY, &component, &component, juce::Time::getCurrentTime(),
+             downAt, downTime, 1, dragged };
+}
+
 // A mouse press, drag and release delivered straight to one component, as
-// the window would deliver them, without a display.
+// the window would deliver them, without a display; `held` keys (Shift, say)
+// stay down throughout.
 class MouseGesture
 {
 public:
-    MouseGesture (juce::Component& target, juce::Point<float> start) : component (target), downAt (start)
+    MouseGesture (juce::Component& target, juce::Point<float> start, juce::ModifierKeys held = {})
+        : component (target), downAt (start), keys (held)
     {
         component.mouseDown (event (start, true, false));
     }
@@ -25,16 +41,12 @@ public:
 private:
     juce::MouseEvent event (juce::Point<float> position, bool buttonDown, bool dragged) const
     {
-        const auto mods = buttonDown ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys();
-        return { juce::Desktop::getInstance().getMainMouseSource(), position, mods,
-                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                 juce::MouseInputSource::defaultTiltY, &component, &component, juce::Time::getCurrentTime(),
-                 downAt, downTime, 1, dragged };
+        return mouseEvent (component, position, downAt, keys, buttonDown, dragged, downTime);
     }
 
     juce::Component& component;
     juce::Point<float> downAt;
+    juce::ModifierKeys keys;
     juce::Time downTime = juce::Time::getCurrentTime();
 };
 

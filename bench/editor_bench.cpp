@@ -1,0 +1,173 @@
+// The editor stays open for hours: what a frame of the liquid field and a
+// tick of the editor's refresh cost, and what that adds up to per second.
+
+#include "editor/Editor.h"
+#include "editor/LiquidLight.h"
+#include "processor/TessaronProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace
+{
+constexpr int windowWidth = 1280;
+constexpr int windowHeight = 860;
+constexpr int fieldFrames = 24;   // the field's timer, per second
+constexpr int editorRefreshes = 20; // the editor's timer, per second
+
+// A window as a musician leaves it: a sound playing, so the meter and the
+// cursor blob move, and the field mid-animation.
+struct OpenWindow
+{
+    OpenWindow()
+    {
+        processor.outputPeak = 0.05f;
+        editor.reset (dynamic_cast<Editor*> (processor.createEditorIfNeeded()));
+        editor->field().setMotion (12.0, 0.4f);
+    }
+
+    ~OpenWindow() { editor.reset(); }
+
+    void paintField() { editor->field().paint (graphics); }
+
+    // Advances the field as its timer does: a new phase, a dirty picture.
+    void moveField()
+    {
+        phase += 0.05;
+        editor->field().setMotion (phase, 0.4f);
+    }
+
+    TessaronProcessor processor;
+    std::unique_ptr<Editor> editor;
+    juce::Image window { juce::Image::RGB, windowWidth, windowHeight, true };
+    juce::Graphics graphics { window };
+    double phase = 12.0;
+};
+
+void LiquidLightRender (benchmark::State& state)
+{
+    const tsr::Controls c;
+    juce::Image light;
+    float phase = 3.0f;
+    for (auto _ : state)
+    {
+        tsrui::LiquidLight::render (light, c, phase, 0.4f);
+        phase += 0.05f;
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK (LiquidLightRender)->Unit (benchmark::kMillisecond);
+
+void LiquidLightCells (benchmark::State& state)
+{
+    const tsr::Controls c;
+    juce::Image picture (juce::Image::RGB, windowWidth, windowHeight, true);
+    float phase = 3.0f;
+    for (auto _ : state)
+    {
+        tsrui::LiquidLight::cells (picture, picture.getBounds().toFloat(), c, phase, 0.4f);
+        phase += 0.05f;
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK (LiquidLightCells)->Unit (benchmark::kMillisecond);
+
+void LiquidLightStretch (benchmark::State& state)
+{
+    juce::Image light;
+    tsrui::LiquidLight::render (light, {}, 3.0f, 0.4f);
+    juce::Image picture (juce::Image::RGB, windowWidth, windowHeight, true);
+    for (auto _ : state)
+    {
+        tsrui::LiquidLight::stretch (light, picture);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK (LiquidLightStretch)->Unit (benchmark::kMillisecond);
+
+void LiquidFieldDirtyPaint (benchmark::State& state)
+{
+    OpenWindow window;
+    for (auto _ : state)
+    {
+        window.moveField();
+        window.paintField();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK (LiquidFieldDirtyPaint)->Unit (benchmark::kMillisecond);
+
+void LiquidFieldCleanPaint (benchmark::State& state)
+{
+    OpenWindow window;
+    window.paintField();
+    for (auto _ : state)
+    {
+        window.paintField();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK (LiquidFieldCleanPaint)->Unit (benchmark::kMillisecond);
+
+void EditorRefresh (benchmark::State& state)
+{
+    OpenWindow window;
+    for (auto _ : state)
+    {
+        window.moveField(); // the knobs take a new phase on every tick
+        window.editor->timerCallback();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK (EditorRefresh)->Unit (benchmark::kMillisecond);
+
+// The whole window as the screen gets it on every frame of the field: the
+// field and every control drawn over it.
+void EditorWindowDirtyPaint (benchmark::State& state)
+{
+    OpenWindow window;
+    for (auto _ : state)
+    {
+        window.moveField();
+        window.editor->paintEntireComponent (window.graphics, false);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK (EditorWindowDirtyPaint)->Unit (benchmark::kMillisecond);
+
+// One second of an open editor: 24 field frames and 20 refreshes, with the
+// field moving, and with "still" on (the field repaints without redrawing
+// its background).
+void EditorCostPerSecondWhileMoving (benchmark::State& state)
+{
+    OpenWindow window;
+    for (auto _ : state)
+    {
+        for (int frame = 0; frame < fieldFrames; ++frame)
+        {
+            window.moveField();
+            window.paintField();
+        }
+        for (int tick = 0; tick < editorRefreshes; ++tick)
+            window.editor->timerCallback();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK (EditorCostPerSecondWhileMoving)->Unit (benchmark::kMillisecond);
+
+void EditorCostPerSecondStill (benchmark::State& state)
+{
+    OpenWindow window;
+    window.paintField();
+    for (auto _ : state)
+    {
+        for (int frame = 0; frame < fieldFrames; ++frame)
+            window.paintField();
+        for (int tick = 0; tick < editorRefreshes; ++tick)
+            window.editor->timerCallback();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK (EditorCostPerSecondStill)->Unit (benchmark::kMillisecond);
+} // namespace
