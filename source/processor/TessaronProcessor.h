@@ -108,6 +108,7 @@ private:
     void releaseNote (int note, int channel) noexcept;
     void updateBend (int channelIndex, const tsr::Controls& c) noexcept;
     void publishWheels() noexcept;
+    void silenceBlock (juce::AudioBuffer<float>& buffer, const tsr::Controls& c) noexcept;
 
     // The sequencer and the clock, once per block (and again at an all-notes-off).
     void runSequencer (const tsr::Controls& c, bool restart, const HostPosition& host);
@@ -124,6 +125,11 @@ private:
     juce::ValueTree defaultState;
     std::array<std::atomic<float>*, tsr::numGenes> geneValues {};
     std::array<std::atomic<float>*, 28> controlValues {};
+
+    // Each parameter's last finite value as controls() read it, starting at
+    // the defaults: what the sound hears while a host holds a parameter at NaN.
+    mutable std::array<std::atomic<float>, tsr::numGenes> lastFiniteGenes {};
+    mutable std::array<std::atomic<float>, 28> lastFiniteControls {};
     std::array<float, numChannels> pitchWheel {};
     std::array<float, numChannels> modWheel {};
     std::int32_t pitchChannel = 0;
@@ -179,6 +185,10 @@ public:
     std::atomic<std::int32_t> displayRoot { 36 };
     std::atomic<std::int32_t> activeVoiceCount { 0 };
     std::atomic<std::int32_t> scopePosition { 0 };
+
+    // Blocks written as silence because the engine produced a non-finite
+    // sample, each followed by a reset of the engine (audio thread writes).
+    std::atomic<std::uint32_t> nonFiniteBlocks { 0 };
 
     // Ring of output samples for the editor, one in 32.
     std::array<std::atomic<float>, scopeSize> scope {};

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <dlfcn.h>
 #include <memory>
 
@@ -604,4 +606,104 @@ TEST_F (BothFormats, Lv2PresetsPlayAsTheVst3Programs)
         }
 }
 
+} // namespace
+
+namespace
+{
+// The VST3 component state inside the state JUCE's hosting keeps for a VST3
+// plug-in: base64 under "IComponent".
+juce::MemoryBlock componentState (const juce::MemoryBlock& hostState)
+{
+    juce::MemoryBlock component;
+    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize())))
+        if (auto* child = xml->getChildByName ("IComponent"))
+            component.fromBase64Encoding (child->getAllSubText());
+    return component;
+}
+
+juce::MemoryBlock withComponentState (const juce::MemoryBlock& hostState, const juce::MemoryBlock& component)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize()));
+    if (xml == nullptr)
+        return {};
+    if (auto* child = xml->getChildByName ("IComponent"))
+    {
+        child->deleteAllTextElements();
+        child->addTextElement (component.toBase64Encoding());
+    }
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (*xml, result);
+    return result;
+}
+
+float chordPeak (juce::AudioPluginInstance& instance)
+{
+    const auto heard = playChord (instance);
+    auto peak = 0.0f;
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < heard.getNumSamples(); ++i)
+        {
+            const auto s = heard.getSample (channel, i);
+            if (! std::isfinite (s))
+                return std::numeric_limits<float>::quiet_NaN();
+            peak = std::max (peak, std::abs (s));
+        }
+    return peak;
+}
+
+// The component state ends with JUCE's private data: a zero, the data, its
+// length as 64 bits and "JUCEPrivateData". A damaged project file may change
+// any of it; every byte flipped with each of four masks restores or is
+// refused without a crash, and the instrument plays afterwards.
+TEST (Vst3State, SurvivesEveryFlippedByteOfItsTrailer)
+{
+    Loaded loaded;
+    load (vst3, loaded);
+    ASSERT_NE (loaded.instance, nullptr);
+    auto& plugin = *loaded.instance;
+    plugin.prepareToPlay (48000.0, blockSize);
+    plugin.setCurrentProgram (programNamed (plugin, "First Breath"));
+    letTheHostRun();
+    runSilence (plugin);
+
+    juce::MemoryBlock saved;
+    plugin.getStateInformation (saved);
+    const auto component = componentState (saved);
+
+    const juce::String magic = "JUCEPrivateData";
+    const auto size = component.getSize();
+    ASSERT_GT (size, 100u);
+    ASSERT_EQ (juce::String::fromUTF8 (static_cast<const char*> (component.getData()) + size - 15, 15), magic);
+
+    juce::uint64 privateSize = 0;
+    std::memcpy (&privateSize, static_cast<const char*> (component.getData()) + size - 15 - 8, 8);
+    privateSize = juce::ByteOrder::swapIfBigEndian (privateSize);
+    ASSERT_LT (privateSize, 1000u);
+    const auto trailerStart = size - 15 - 8 - static_cast<std::size_t> (privateSize) - 8;
+
+    const auto expectedPeak = chordPeak (plugin);
+    ASSERT_GT (expectedPeak, 0.01f);
+
+    int flips = 0;
+    for (auto at = trailerStart; at < size; ++at)
+        for (const auto mask : { 0x01, 0x80, 0xff, 0xbe })
+        {
+            SCOPED_TRACE ("byte " + std::to_string (at) + " ^ " + std::to_string (mask));
+            auto damaged = component;
+            static_cast<juce::uint8*> (damaged.getData())[at] ^= static_cast<juce::uint8> (mask);
+
+            const auto state = withComponentState (saved, damaged);
+            plugin.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+            letTheHostRun();
+            ASSERT_TRUE (std::isfinite (chordPeak (plugin)));
+            ++flips;
+        }
+    EXPECT_EQ (flips, 4 * static_cast<int> (size - trailerStart));
+
+    // The undamaged state brings back the sound, bypass switch included.
+    plugin.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    letTheHostRun();
+    runSilence (plugin, 4);
+    EXPECT_NEAR (chordPeak (plugin), expectedPeak, 0.05f * expectedPeak);
+}
 } // namespace

@@ -1,4 +1,5 @@
 #include "PatchState.h"
+#include "XmlNesting.h"
 
 #include "processor/ParameterLayout.h"
 #include "processor/TessaronProcessor.h"
@@ -116,6 +117,10 @@ std::unique_ptr<juce::XmlElement> parseXml (const char* utf8, int numBytes, juce
 
     if (body.contains ("<?"))
         return refuse ("it holds a processing instruction after the XML declaration");
+
+    // Before the parser, which recurses once per level of nesting.
+    if (const auto nesting = checkNesting (utf8, static_cast<std::size_t> (numBytes)); nesting.failed())
+        return refuse (nesting.getErrorMessage());
 
     juce::XmlDocument document (text);
     auto xml = document.getDocumentElement();
