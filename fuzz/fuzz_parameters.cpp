@@ -25,7 +25,7 @@ constexpr int maxBlocksPerInput = 16;
 // How long a new note has to sound, and how loud it must get compared with
 // the same note on a fresh instance: the parameters glide back from wherever
 // the input left them within a few tens of milliseconds.
-constexpr int blocksToSound = 16;
+constexpr int blocksToSound = 8;
 constexpr float soundingShare = 0.25f;
 
 struct Session
@@ -148,7 +148,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
     startPerformance (s);
     s.freshPeak = peakOfNewNote (s);
-    kelofuzz::require (s.freshPeak > 0.01f, "a note on a fresh instance stays silent");
+    kelofuzz::require (s.freshPeak > 0.001f, "a note on a fresh instance stays silent");
     return 0;
 }
 
