@@ -101,6 +101,33 @@ TEST (EditorShell, TheAcidPageShortensThePanel)
     EXPECT_EQ (panel.getHeight(), 536);
 }
 
+TEST (EditorShell, TheLibraryOpensOnTheCurrentSound)
+{
+    OpenEditor open;
+    auto& list = open.find<juce::ListBox> ("presetList");
+    const auto onScreen = [&list] (int row)
+    { return list.getLocalBounds().contains (list.getRowPosition (row, true)); };
+
+    // The sound at start (96) and one chosen while the library was closed,
+    // far from it, each in view as the library opens.
+    for (const auto sound : { 96, 3, 159 })
+    {
+        open.processor.loadFactoryPreset (sound, true);
+        open.editor->timerCallback();
+        open.toggle ("LIBRARY");
+        EXPECT_EQ (list.getSelectedRow(), sound);
+        EXPECT_TRUE (onScreen (sound)) << sound;
+        open.toggle ("LIBRARY");
+    }
+
+    // Scrolled away by the player, then closed and opened again.
+    open.toggle ("LIBRARY");
+    list.getViewport()->setViewPosition (0, 0);
+    open.toggle ("LIBRARY");
+    open.toggle ("LIBRARY");
+    EXPECT_TRUE (onScreen (159));
+}
+
 TEST (EditorRefresh, MarksTheNameWithinOneTickOfAHostChange)
 {
     OpenEditor open;
