@@ -303,4 +303,21 @@ TEST (PerformancePanel, ThreeTabsAndATabChangeCallback)
     EXPECT_NE (findComponent (panel, "acidSequencePanel"), nullptr);
     EXPECT_EQ (findComponent (panel, "wheelPanel"), nullptr); // a hidden page leaves the tree
 }
+
+TEST (PerformancePanel, TheTabStripHasThePagesGround)
+{
+    TessaronProcessor processor;
+    tsrui::PerformancePanel panel (processor);
+    panel.setSize (940, 464);
+
+    // Beyond the last tab, the strip is the pages' translucent ground, not
+    // whatever lies behind the panel.
+    const auto image = panel.createComponentSnapshot (panel.getLocalBounds());
+    const auto strip = image.getPixelAt (900, 15);
+    EXPECT_EQ (strip.getAlpha(), tsrui::bg.getAlpha());
+    // (within the rounding of premultiplied pixels)
+    EXPECT_NEAR (strip.getRed(), tsrui::bg.getRed(), 2);
+    EXPECT_NEAR (strip.getGreen(), tsrui::bg.getGreen(), 2);
+    EXPECT_NEAR (strip.getBlue(), tsrui::bg.getBlue(), 2);
+}
 } // namespace
