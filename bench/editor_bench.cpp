@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -170,4 +171,86 @@ void EditorCostPerSecondStill (benchmark::State& state)
     }
 }
 BENCHMARK (EditorCostPerSecondStill)->Unit (benchmark::kMillisecond);
+
+// One second of an open editor with the field moving and one page open: the
+// field's 24 frames each repaint the open panel over it too, the editor
+// refreshes 20 times and the page's own timer ticks (20 Hz for the wheels
+// and rhythm pages, 25 Hz for the acid page; the library's selection is part
+// of the editor's refresh). Argument: 0 nothing open, 1 LIBRARY, 2 WHEELS,
+// 3 LOOP / ACID / STABS, 4 ACID SEQUENCE. Target: no page adds more than
+// 10 % to the figure with nothing open.
+juce::Component* named (juce::Component& root, const juce::String& name)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (child->getName() == name)
+            return child;
+        if (auto* found = named (*child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+void EditorCostPerSecondWithPage (benchmark::State& state)
+{
+    static const char* const labels[] { "nothing open", "library", "wheels", "rhythm", "acid sequence" };
+    static const char* const pages[] { nullptr, "presetBrowser", "wheelPanel", "rhythmPanel", "acidSequencePanel" };
+    const auto page = static_cast<int> (state.range (0));
+
+    OpenWindow window;
+    auto& editor = *window.editor;
+    editor.setVisible (true); // as in a window: the pages refresh only when shown
+    editor.setSize (windowWidth, windowHeight);
+
+    const auto press = [&editor] (const juce::String& text)
+    {
+        for (auto* child : editor.getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
+                button->setToggleState (true, juce::sendNotificationSync);
+    };
+    if (page == 1)
+        press ("LIBRARY");
+    if (page >= 2)
+    {
+        press ("PERFORM");
+        if (auto* tabs = dynamic_cast<juce::TabbedComponent*> (named (editor, "performanceTabs")))
+            tabs->setCurrentTabIndex (page - 2);
+    }
+
+    juce::Component* panel = page == 1 ? named (editor, "presetBrowser") : page >= 2 ? named (editor, "performancePanel") : nullptr;
+    auto* pageTimer = page >= 2 ? dynamic_cast<juce::Timer*> (named (editor, pages[page])) : nullptr;
+    const auto pageTicks = page == 4 ? 25 : 20;
+    if (page > 0 && (panel == nullptr || ! panel->isVisible() || (page >= 2 && pageTimer == nullptr)))
+    {
+        state.SkipWithError ("the page did not open");
+        return;
+    }
+
+    window.processor.acidActive = true; // the playing step moves on every tick
+    int step = 0;
+    for (auto _ : state)
+    {
+        for (int frame = 0; frame < fieldFrames; ++frame)
+        {
+            window.moveField();
+            window.paintField();
+            if (panel != nullptr)
+            {
+                juce::Graphics::ScopedSaveState saved (window.graphics);
+                window.graphics.setOrigin (panel->getPosition());
+                panel->paintEntireComponent (window.graphics, false);
+            }
+        }
+        for (int tick = 0; tick < editorRefreshes; ++tick)
+            window.editor->timerCallback();
+        for (int tick = 0; pageTimer != nullptr && tick < pageTicks; ++tick)
+        {
+            window.processor.displayStep = step++ % 16;
+            pageTimer->timerCallback();
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel (labels[page]);
+}
+BENCHMARK (EditorCostPerSecondWithPage)->DenseRange (0, 4)->Unit (benchmark::kMillisecond);
 } // namespace
