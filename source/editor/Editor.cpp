@@ -76,6 +76,12 @@ Editor::Editor (TessaronProcessor& p)
     infoLabel.setColour (juce::Label::textColourId, palette::muted);
     infoLabel.setJustificationType (juce::Justification::centred);
 
+    browser.onChoose = [this] (int index)
+    {
+        processor.loadFactoryPreset ((index + tsr::numPresets) % tsr::numPresets, true);
+        timerCallback();
+    };
+
     // Typing on the computer keyboard keeps playing after a drag on the field.
     liquid.onRelease = [this]
     {
