@@ -115,6 +115,7 @@ void Editor::setUpKeyboard()
     keyboard.setTitle ("Keyboard");
     keyboard.setAvailableRange (36, 96);
     keyboard.setLowestVisibleKey (48);
+    keyboard.setOctaveForMiddleC (4); // its C labels name notes as the acid page does
     keyboard.setWantsKeyboardFocus (true);
     keyboard.setColour (juce::MidiKeyboardComponent::whiteNoteColourId, juce::Colour (0xffc5cedb));
     keyboard.setColour (juce::MidiKeyboardComponent::blackNoteColourId, juce::Colour (0xff0d1520));

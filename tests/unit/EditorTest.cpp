@@ -87,6 +87,13 @@ TEST (EditorShell, TheKeyboardMovesTheEffectRowAndTheField)
     EXPECT_EQ (hidden - mutation.getY(), 44);
 }
 
+TEST (EditorShell, TheKeyboardNamesNotesAsTheAcidPageDoes)
+{
+    OpenEditor open;
+    auto& keyboard = open.find<juce::MidiKeyboardComponent> ("keyboard");
+    EXPECT_EQ (juce::MidiMessage::getMidiNoteName (60, true, true, keyboard.getOctaveForMiddleC()), "C4");
+}
+
 TEST (EditorShell, TheAcidPageShortensThePanel)
 {
     OpenEditor open;
