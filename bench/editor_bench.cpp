@@ -172,13 +172,15 @@ void EditorCostPerSecondStill (benchmark::State& state)
 }
 BENCHMARK (EditorCostPerSecondStill)->Unit (benchmark::kMillisecond);
 
-// One second of an open editor with the field moving and one page open: the
-// field's 24 frames each repaint the open panel over it too, the editor
-// refreshes 20 times and the page's own timer ticks (20 Hz for the wheels
-// and rhythm pages, 25 Hz for the acid page; the library's selection is part
-// of the editor's refresh). Argument: 0 nothing open, 1 LIBRARY, 2 WHEELS,
-// 3 LOOP / ACID / STABS, 4 ACID SEQUENCE. Target: no page adds more than
-// 10 % to the figure with nothing open.
+// One second of an open editor with the field moving and one page open, as
+// the window repaints it: on each of the field's 24 frames the field and,
+// where it repaints, the open panel over it (the field repaints under an
+// open panel once a second, around it on every frame); 20 editor refreshes;
+// the page's own timer ticks (20 Hz for the wheels and rhythm pages, 25 Hz
+// for the acid page, with the playing step moving; the library's selection
+// is part of the editor's refresh). Argument: 0 nothing open, 1 LIBRARY,
+// 2 WHEELS, 3 LOOP / ACID / STABS, 4 ACID SEQUENCE. Target: no page adds more
+// than 10 % to the figure with nothing open.
 juce::Component* named (juce::Component& root, const juce::String& name)
 {
     for (auto* child : root.getChildren())
@@ -230,13 +232,17 @@ void EditorCostPerSecondWithPage (benchmark::State& state)
     int step = 0;
     for (auto _ : state)
     {
-        for (int frame = 0; frame < fieldFrames; ++frame)
+        for (int frame = 1; frame <= fieldFrames; ++frame)
         {
             window.moveField();
+            const auto covered = editor.field().coveredArea ? editor.field().coveredArea() : juce::Rectangle<int>();
+            const auto area = tsrui::LiquidField::frameArea (editor.getLocalBounds(), covered,
+                                                             frame % tsrui::LiquidField::framesBetweenCoveredRepaints == 0);
+            juce::Graphics::ScopedSaveState saved (window.graphics);
+            window.graphics.reduceClipRegion (area);
             window.paintField();
-            if (panel != nullptr)
+            if (panel != nullptr && window.graphics.clipRegionIntersects (panel->getBounds()))
             {
-                juce::Graphics::ScopedSaveState saved (window.graphics);
                 window.graphics.setOrigin (panel->getPosition());
                 panel->paintEntireComponent (window.graphics, false);
             }

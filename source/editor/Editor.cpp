@@ -76,6 +76,15 @@ Editor::Editor (TessaronProcessor& p)
     infoLabel.setColour (juce::Label::textColourId, palette::muted);
     infoLabel.setJustificationType (juce::Justification::centred);
 
+    // The panels' grounds cover all but their rounded edges: the translucent
+    // pages leave the field a few per cent, the library nothing.
+    liquid.coveredArea = [this]
+    {
+        if (performance.isVisible())
+            return performance.getBounds().reduced (20);
+        return browser.isVisible() ? browser.getBounds().reduced (12) : juce::Rectangle<int>();
+    };
+
     browser.onChoose = [this] (int index)
     {
         processor.loadFactoryPreset ((index + tsr::numPresets) % tsr::numPresets, true);
@@ -105,6 +114,7 @@ Editor::~Editor()
     // No layout during teardown, no preview note left sounding, and the look
     // leaves before any child that draws with it.
     performance.pages.onTabChanged = nullptr;
+    liquid.coveredArea = nullptr;
     processor.previewHeld.store (false);
     setLookAndFeel (nullptr);
 }

@@ -135,6 +135,41 @@ TEST (EditorShell, TheLibraryOpensOnTheCurrentSound)
     EXPECT_TRUE (onScreen (159));
 }
 
+TEST (EditorShell, TheFieldKnowsWhatAnOpenPanelCovers)
+{
+    OpenEditor open;
+    auto& field = open.find<tsrui::LiquidField> ("molecules");
+    ASSERT_TRUE (field.coveredArea);
+    EXPECT_TRUE (field.coveredArea().isEmpty());
+
+    // Wherever the field is said to be covered, the open panel's ground lies
+    // over it: the translucent pages' or the library's opaque one.
+    const auto checkCovered = [&field] (juce::Component& panel, juce::uint8 alpha, const char* what)
+    {
+        const auto covered = field.coveredArea();
+        ASSERT_FALSE (covered.isEmpty()) << what;
+        ASSERT_TRUE (panel.getBounds().contains (covered)) << what;
+
+        const auto image = panel.createComponentSnapshot (panel.getLocalBounds());
+        const auto local = covered - panel.getPosition();
+        for (const auto& corner : { local.getTopLeft(), local.getTopRight() - juce::Point<int> (1, 0),
+                                    local.getBottomLeft() - juce::Point<int> (0, 1), local.getBottomRight() - juce::Point<int> (1, 1) })
+            EXPECT_GE (image.getPixelAt (corner.x, corner.y).getAlpha(), alpha) << what << " at " << corner.toString();
+    };
+
+    auto& performance = open.find ("performancePanel");
+    open.toggle ("PERFORM");
+    checkCovered (performance, tsrui::bg.getAlpha(), "wheels");
+    open.find<juce::TabbedComponent> ("performanceTabs").setCurrentTabIndex (tsrui::PerformancePanel::acidTab);
+    checkCovered (performance, tsrui::bg.getAlpha(), "acid sequence");
+
+    open.toggle ("LIBRARY");
+    checkCovered (open.find ("presetBrowser"), 255, "library");
+
+    open.toggle ("LIBRARY");
+    EXPECT_TRUE (field.coveredArea().isEmpty());
+}
+
 TEST (EditorRefresh, MarksTheNameWithinOneTickOfAHostChange)
 {
     OpenEditor open;
