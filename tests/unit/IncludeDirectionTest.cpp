@@ -7,7 +7,9 @@
 
 namespace
 {
-const juce::File sourceRoot = juce::File (__FILE__).getParentDirectory().getParentDirectory().getParentDirectory().getChildFile ("source");
+// From the build, not __FILE__: a compiler cache that rewrites paths makes
+// __FILE__ relative to the build folder.
+const juce::File sourceRoot { KELO_SOURCE_ROOT };
 
 // Every #include line of the folder's files that names one of `forbidden`.
 juce::StringArray includesOf (const juce::String& folder, const juce::StringArray& forbidden)
