@@ -42,10 +42,8 @@ void Editor::undo()
     if (history.isValid())
     {
         auto current = processor.capturePatch();
-        // A stored tree that could not be applied stays in the slot rather
-        // than being replaced by the live one.
-        if (processor.restorePatch (history, true))
-            history = std::move (current);
+        processor.restorePatch (history, true);
+        history = std::move (current);
     }
     timerCallback();
 }
