@@ -85,12 +85,6 @@ Editor::Editor (TessaronProcessor& p)
         return browser.isVisible() ? browser.getBounds().reduced (12) : juce::Rectangle<int>();
     };
 
-    browser.onChoose = [this] (int index)
-    {
-        processor.loadFactoryPreset ((index + tsr::numPresets) % tsr::numPresets, true);
-        timerCallback();
-    };
-
     // Typing on the computer keyboard keeps playing after a drag on the field.
     liquid.onRelease = [this]
     {
@@ -171,6 +165,7 @@ void Editor::setUpButtons()
         processor.setPhysical ("y", 0.5f, true);
     };
     panicButton.onClick = [this] { processor.panicRequested.store (true); };
+    setUpActions();
     auditionButton.onClick = [this]
     {
         liquid.setAuditionEnabled (auditionButton.getToggleState());

@@ -7,8 +7,6 @@
 
 namespace
 {
-// From the build, not __FILE__: a compiler cache that rewrites paths makes
-// __FILE__ relative to the build folder.
 const juce::File sourceRoot { KELO_SOURCE_ROOT };
 
 // Every #include line of the folder's files that names one of `forbidden`.
