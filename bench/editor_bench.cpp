@@ -193,17 +193,24 @@ juce::Component* named (juce::Component& root, const juce::String& name)
     return nullptr;
 }
 
-void EditorCostPerSecondWithPage (benchmark::State& state)
-{
-    static const char* const labels[] { "nothing open", "library", "wheels", "rhythm", "acid sequence" };
-    static const char* const pages[] { nullptr, "presetBrowser", "wheelPanel", "rhythmPanel", "acidSequencePanel" };
-    const auto page = static_cast<int> (state.range (0));
+const char* const pageLabels[] { "nothing open", "library", "wheels", "rhythm", "acid sequence" };
 
-    OpenWindow window;
-    auto& editor = *window.editor;
+// The window with page `page` open (the argument of the benchmarks below):
+// its panel and the page's own timer, if it has them.
+struct OpenPage
+{
+    juce::Component* panel = nullptr;
+    juce::Timer* timer = nullptr;
+    int ticks = 0; // of the page's timer per second
+    bool opened = false;
+};
+
+OpenPage openPage (Editor& editor, int page)
+{
+    static const char* const pages[] { nullptr, "presetBrowser", "wheelPanel", "rhythmPanel", "acidSequencePanel" };
+
     editor.setVisible (true); // as in a window: the pages refresh only when shown
     editor.setSize (windowWidth, windowHeight);
-
     const auto press = [&editor] (const juce::String& text)
     {
         for (auto* child : editor.getChildren())
@@ -219,14 +226,28 @@ void EditorCostPerSecondWithPage (benchmark::State& state)
             tabs->setCurrentTabIndex (page - 2);
     }
 
-    juce::Component* panel = page == 1 ? named (editor, "presetBrowser") : page >= 2 ? named (editor, "performancePanel") : nullptr;
-    auto* pageTimer = page >= 2 ? dynamic_cast<juce::Timer*> (named (editor, pages[page])) : nullptr;
-    const auto pageTicks = page == 4 ? 25 : 20;
-    if (page > 0 && (panel == nullptr || ! panel->isVisible() || (page >= 2 && pageTimer == nullptr)))
+    OpenPage open;
+    open.panel = page == 1 ? named (editor, "presetBrowser") : page >= 2 ? named (editor, "performancePanel") : nullptr;
+    open.timer = page >= 2 ? dynamic_cast<juce::Timer*> (named (editor, pages[page])) : nullptr;
+    open.ticks = page == 4 ? 25 : 20;
+    open.opened = page == 0 || (open.panel != nullptr && open.panel->isVisible() && (page == 1 || open.timer != nullptr));
+    return open;
+}
+
+void EditorCostPerSecondWithPage (benchmark::State& state)
+{
+    const auto page = static_cast<int> (state.range (0));
+    OpenWindow window;
+    auto& editor = *window.editor;
+    const auto open = openPage (editor, page);
+    if (! open.opened)
     {
         state.SkipWithError ("the page did not open");
         return;
     }
+    auto* panel = open.panel;
+    auto* pageTimer = open.timer;
+    const auto pageTicks = open.ticks;
 
     window.processor.acidActive = true; // the playing step moves on every tick
     int step = 0;
@@ -256,7 +277,86 @@ void EditorCostPerSecondWithPage (benchmark::State& state)
         }
         benchmark::ClobberMemory();
     }
-    state.SetLabel (labels[page]);
+    state.SetLabel (pageLabels[page]);
 }
 BENCHMARK (EditorCostPerSecondWithPage)->DenseRange (0, 4)->Unit (benchmark::kMillisecond);
+
+// Records what the window's children ask to have repainted, as a window's
+// peer would, so that a benchmark paints just that.
+class RepaintRecorder final : public juce::CachedComponentImage
+{
+public:
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return false; }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        dirty.add (area);
+        return true;
+    }
+    void releaseResources() override {}
+
+    juce::RectangleList<int> dirty;
+};
+
+// One second of the whole window as the screen gets it, with one page open
+// (the argument as above): the field's 24 frames (around an open panel, and
+// under it once a second), the editor's 20 refreshes and the page's own
+// ticks with the playing step moving, in the order of their times; at every
+// field frame the window paints everything asked for since the last one,
+// the field, the knobs and the panel included. Target: no page adds more
+// than 10 % to the figure with nothing open.
+void EditorWindowSecondWithPage (benchmark::State& state)
+{
+    const auto page = static_cast<int> (state.range (0));
+    OpenWindow window;
+    auto& editor = *window.editor;
+    const auto open = openPage (editor, page);
+    if (! open.opened)
+    {
+        state.SkipWithError ("the page did not open");
+        return;
+    }
+
+    auto* recorder = new RepaintRecorder();
+    editor.setCachedComponentImage (recorder); // owned by the editor from here
+    window.processor.acidActive = true;
+    window.processor.outputPeak = 0.3f;        // the meter moves too
+    auto& field = editor.field();
+    int step = 0, fieldFrame = 0;
+
+    for (auto _ : state)
+    {
+        for (int ms = 0; ms < 1000; ++ms)
+        {
+            if (ms * editorRefreshes % 1000 == 0)
+                editor.timerCallback();
+            if (open.timer != nullptr && ms * open.ticks % 1000 == 0)
+            {
+                window.processor.displayStep = step++ % 16;
+                open.timer->timerCallback();
+            }
+            if (ms * fieldFrames % 1000 < fieldFrames)
+            {
+                // The field's frame: a new phase, then its repaint (not the
+                // whole field's, which setting the phase asks for).
+                const auto asked = recorder->dirty;
+                window.moveField();
+                recorder->dirty = asked;
+                ++fieldFrame;
+                const auto covered = field.coveredArea ? field.coveredArea() : juce::Rectangle<int>();
+                for (const auto& area : tsrui::LiquidField::frameArea (field.getLocalBounds(), covered,
+                                                                       fieldFrame % tsrui::LiquidField::framesBetweenCoveredRepaints == 0))
+                    field.repaint (area);
+
+                juce::Graphics::ScopedSaveState saved (window.graphics);
+                window.graphics.reduceClipRegion (recorder->dirty);
+                editor.paintEntireComponent (window.graphics, false);
+                recorder->dirty.clear();
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel (pageLabels[page]);
+}
+BENCHMARK (EditorWindowSecondWithPage)->DenseRange (0, 4)->Unit (benchmark::kMillisecond);
 } // namespace
