@@ -8,7 +8,6 @@
 #include "library/FactoryTable.h"
 #include "processor/TessaronProcessor.h"
 
-#include <functional>
 #include <iostream>
 #include <optional>
 
@@ -49,12 +48,14 @@ struct View
 
 int familyFrom (const juce::String& text)
 {
-    const juce::StringArray names (tsr::categories.data(), tsr::numCategories);
-    if (juce::CharacterFunctions::isDigit (text.trim()[0]) || text.trim().startsWithChar ('-') || text.trim().startsWithChar ('+'))
+    // A number, or failing that a name.
+    const auto trimmed = text.trim();
+    if (juce::CharacterFunctions::isDigit (trimmed[0]) || trimmed.startsWithChar ('-') || trimmed.startsWithChar ('+'))
         return parseInteger (text, "--family", 0, tsr::numCategories - 1);
 
+    const juce::StringArray names (tsr::categories.data(), tsr::numCategories);
     for (int f = 0; f < names.size(); ++f)
-        if (names[f].equalsIgnoreCase (text.trim()))
+        if (names[f].equalsIgnoreCase (trimmed))
             return f;
     failUnknownName ("family", text, names);
 }
@@ -125,23 +126,18 @@ void switchOn (juce::Component& root, const juce::String& buttonText)
             button->setToggleState (true, juce::sendNotificationSync);
 }
 
+// The first component below `root` with this name and type, or none.
 template <typename T>
-T& named (juce::Component& root, const juce::String& name)
+T* findNamed (juce::Component& root, const juce::String& name)
 {
-    const std::function<T*(juce::Component&)> search = [&] (juce::Component& c) -> T*
+    for (auto* child : root.getChildren())
     {
-        for (auto* child : c.getChildren())
-        {
-            if (auto* found = dynamic_cast<T*> (child); found != nullptr && child->getName() == name)
-                return found;
-            if (auto* found = search (*child))
-                return found;
-        }
-        return nullptr;
-    };
-    auto* found = search (root);
-    jassert (found != nullptr); // every name looked up is the editor's own
-    return *found;
+        if (auto* found = dynamic_cast<T*> (child); found != nullptr && child->getName() == name)
+            return found;
+        if (auto* found = findNamed<T> (*child, name))
+            return found;
+    }
+    return nullptr;
 }
 
 // Opens the panels as a player does: their buttons, the page's tab, typing
@@ -154,20 +150,19 @@ void show (Editor& editor, const View& view)
         switchOn (editor, "PERFORM");
     if (view.keys)
         switchOn (editor, "KEYS");
-    if (view.page >= 0)
-        named<juce::TabbedComponent> (editor, "performanceTabs").setCurrentTabIndex (view.page);
+    if (auto* tabs = findNamed<juce::TabbedComponent> (editor, "performanceTabs"); tabs != nullptr && view.page >= 0)
+        tabs->setCurrentTabIndex (view.page);
 
-    if (view.search.has_value())
+    // The box tells of a change through the message loop, which a snapshot
+    // does not run: its handler runs here instead.
+    if (auto* box = findNamed<juce::TextEditor> (editor, "presetSearch"); box != nullptr && view.search.has_value())
     {
-        // The box tells of a change through the message loop, which a
-        // snapshot does not run: its handler runs here instead.
-        auto& box = named<juce::TextEditor> (editor, "presetSearch");
-        box.setText (*view.search, false);
-        if (box.onTextChange)
-            box.onTextChange();
+        box->setText (*view.search, false);
+        if (box->onTextChange)
+            box->onTextChange();
     }
-    if (view.family >= 0)
-        named<juce::ComboBox> (editor, "presetCategory").setSelectedId (view.family + 2, juce::sendNotificationSync);
+    if (auto* families = findNamed<juce::ComboBox> (editor, "presetCategory"); families != nullptr && view.family >= 0)
+        families->setSelectedId (view.family + 2, juce::sendNotificationSync);
 }
 
 void snapshot (const juce::ArgumentList& args)
