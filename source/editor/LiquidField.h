@@ -93,7 +93,7 @@ public:
     // What one moving frame repaints: the whole field, or the field but the
     // covered part.
     [[nodiscard]] static juce::RectangleList<int> frameArea (juce::Rectangle<int> field, juce::Rectangle<int> covered, bool underPanelToo);
-    static constexpr int framesBetweenCoveredRepaints = 24;
+    static constexpr int framesBetweenCoveredRepaints = 24; // once a second
 
 private:
     [[nodiscard]] tsr::Controls soundingControls() const;
