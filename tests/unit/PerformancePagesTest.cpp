@@ -284,6 +284,44 @@ TEST_F (RhythmPageTest, TheStripShowsRestsAndThePlayingStep)
                                          over (tsrui::purple, 0.14f)));
 }
 
+TEST_F (RhythmPageTest, AMovingStepRedrawsTheCellsItLeavesAndEnters)
+{
+    // Records what the page asks to have redrawn, as a window would.
+    struct Recorder final : juce::CachedComponentImage
+    {
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { return false; }
+        bool invalidate (const juce::Rectangle<int>& area) override
+        {
+            asked.add (area);
+            return true;
+        }
+        void releaseResources() override {}
+        juce::RectangleList<int> asked;
+    };
+    auto* recorder = new Recorder();
+    page.setCachedComponentImage (recorder); // the page owns it
+
+    h.set ("pattern", 1.0f);
+    p.displayStep = 4;
+    page.timerCallback();
+    recorder->asked.clear();
+
+    p.displayStep = 5;
+    page.timerCallback();
+    const auto cell = [] (int i) { return tsrui::Rhythm::stepCell (i, 500, 240).getSmallestIntegerContainer(); };
+    EXPECT_TRUE (recorder->asked.containsRectangle (cell (4)));
+    EXPECT_TRUE (recorder->asked.containsRectangle (cell (5)));
+    EXPECT_FALSE (recorder->asked.intersectsRectangle (cell (0)));
+    EXPECT_FALSE (recorder->asked.intersectsRectangle (cell (10)));
+
+    // A new pattern redraws the whole strip.
+    recorder->asked.clear();
+    h.set ("pattern", 2.0f);
+    page.timerCallback();
+    EXPECT_TRUE (recorder->asked.containsRectangle (cell (0).getUnion (cell (15))));
+}
+
 TEST (PerformancePanel, ThreeTabsAndATabChangeCallback)
 {
     TessaronProcessor processor;
