@@ -7,7 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <ctime>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace
@@ -298,34 +301,27 @@ public:
     juce::RectangleList<int> dirty;
 };
 
-// One second of the whole window as the screen gets it, with one page open
-// (the argument as above): the field's 24 frames (around an open panel, and
-// under it once a second), the editor's 20 refreshes and the page's own
-// ticks with the playing step moving, in the order of their times; at every
-// field frame the window paints everything asked for since the last one,
-// the field, the knobs and the panel included. Target: no page adds more
-// than 10 % to the figure with nothing open.
-void EditorWindowSecondWithPage (benchmark::State& state)
+// A window with one page open (the argument as above) living through its
+// seconds: the field's 24 frames (around an open panel, and under it once a
+// second), the editor's 20 refreshes and the page's own ticks with the
+// playing step moving, in the order of their times; at every field frame
+// the window paints everything asked for since the last one, the field, the
+// knobs and the panel included.
+struct LivingWindow
 {
-    const auto page = static_cast<int> (state.range (0));
-    OpenWindow window;
-    auto& editor = *window.editor;
-    const auto open = openPage (editor, page);
-    if (! open.opened)
+    explicit LivingWindow (int page) : open (openPage (*window.editor, page))
     {
-        state.SkipWithError ("the page did not open");
-        return;
+        window.editor->setCachedComponentImage (recorder); // owned by the editor from here
+        window.processor.acidActive = true;
+        window.processor.outputPeak = 0.3f; // the meter moves too
     }
 
-    auto* recorder = new RepaintRecorder();
-    editor.setCachedComponentImage (recorder); // owned by the editor from here
-    window.processor.acidActive = true;
-    window.processor.outputPeak = 0.3f;        // the meter moves too
-    auto& field = editor.field();
-    int step = 0, fieldFrame = 0;
-
-    for (auto _ : state)
+    // One second of it; returns the processor time it took this thread.
+    double second()
     {
+        const auto started = threadSeconds();
+        auto& editor = *window.editor;
+        auto& field = editor.field();
         for (int ms = 0; ms < 1000; ++ms)
         {
             if (ms * editorRefreshes % 1000 == 0)
@@ -354,8 +350,47 @@ void EditorWindowSecondWithPage (benchmark::State& state)
                 recorder->dirty.clear();
             }
         }
+        return threadSeconds() - started;
+    }
+
+    static double threadSeconds() noexcept
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double> (t.tv_sec) + 1.0e-9 * static_cast<double> (t.tv_nsec);
+    }
+
+    OpenWindow window;
+    OpenPage open;
+    RepaintRecorder* recorder = new RepaintRecorder();
+    int step = 0, fieldFrame = 0;
+};
+
+// One second of the whole window as the screen gets it, with one page open.
+// Each iteration also lives a second of a window with nothing open, so that
+// the counter "rise" (per cent over that window, the target being at most
+// 10) compares seconds run side by side, the fastest of each, on a machine
+// whose load changes.
+void EditorWindowSecondWithPage (benchmark::State& state)
+{
+    const auto page = static_cast<int> (state.range (0));
+    LivingWindow paged (page), bare (0);
+    if (! paged.open.opened)
+    {
+        state.SkipWithError ("the page did not open");
+        return;
+    }
+
+    auto pagedSeconds = std::numeric_limits<double>::max(), bareSeconds = pagedSeconds;
+    for (auto _ : state)
+    {
+        pagedSeconds = std::min (pagedSeconds, paged.second());
+        state.PauseTiming();
+        bareSeconds = std::min (bareSeconds, bare.second());
+        state.ResumeTiming();
         benchmark::ClobberMemory();
     }
+    state.counters["rise"] = 100.0 * (pagedSeconds / bareSeconds - 1.0);
     state.SetLabel (pageLabels[page]);
 }
 BENCHMARK (EditorWindowSecondWithPage)->DenseRange (0, 4)->Unit (benchmark::kMillisecond);
