@@ -76,12 +76,13 @@ Editor::Editor (TessaronProcessor& p)
     infoLabel.setColour (juce::Label::textColourId, palette::muted);
     infoLabel.setJustificationType (juce::Justification::centred);
 
-    // The panels' grounds cover all but their rounded edges: the translucent
+    // The panels' grounds cover all but their rounded corners (the pages'
+    // 20 pixels, inside a 1-pixel border; the library's 12): the translucent
     // pages leave the field a few per cent, the library nothing.
     liquid.coveredArea = [this]
     {
         if (performance.isVisible())
-            return performance.getBounds().reduced (20);
+            return performance.getBounds().reduced (21);
         return browser.isVisible() ? browser.getBounds().reduced (12) : juce::Rectangle<int>();
     };
 

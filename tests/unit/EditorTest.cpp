@@ -150,11 +150,18 @@ TEST (EditorShell, TheFieldKnowsWhatAnOpenPanelCovers)
         ASSERT_FALSE (covered.isEmpty()) << what;
         ASSERT_TRUE (panel.getBounds().contains (covered)) << what;
 
+        // All along the edges of every covered part the ground is there.
         const auto image = panel.createComponentSnapshot (panel.getLocalBounds());
-        const auto local = covered - panel.getPosition();
-        for (const auto& corner : { local.getTopLeft(), local.getTopRight() - juce::Point<int> (1, 0),
-                                    local.getBottomLeft() - juce::Point<int> (0, 1), local.getBottomRight() - juce::Point<int> (1, 1) })
-            EXPECT_GE (image.getPixelAt (corner.x, corner.y).getAlpha(), alpha) << what << " at " << corner.toString();
+        for (auto part : { covered })
+        {
+            part -= panel.getPosition();
+            for (int x = part.getX(); x < part.getRight(); ++x)
+                for (const auto y : { part.getY(), part.getBottom() - 1 })
+                    ASSERT_GE (image.getPixelAt (x, y).getAlpha(), alpha) << what << " at " << x << ", " << y;
+            for (int y = part.getY(); y < part.getBottom(); ++y)
+                for (const auto x : { part.getX(), part.getRight() - 1 })
+                    ASSERT_GE (image.getPixelAt (x, y).getAlpha(), alpha) << what << " at " << x << ", " << y;
+        }
     };
 
     auto& performance = open.find ("performancePanel");
