@@ -150,18 +150,15 @@ TEST (EditorShell, TheFieldKnowsWhatAnOpenPanelCovers)
         ASSERT_FALSE (covered.isEmpty()) << what;
         ASSERT_TRUE (panel.getBounds().contains (covered)) << what;
 
-        // All along the edges of every covered part the ground is there.
+        // All along the covered part's edges the ground is there.
         const auto image = panel.createComponentSnapshot (panel.getLocalBounds());
-        for (auto part : { covered })
-        {
-            part -= panel.getPosition();
-            for (int x = part.getX(); x < part.getRight(); ++x)
-                for (const auto y : { part.getY(), part.getBottom() - 1 })
-                    ASSERT_GE (image.getPixelAt (x, y).getAlpha(), alpha) << what << " at " << x << ", " << y;
-            for (int y = part.getY(); y < part.getBottom(); ++y)
-                for (const auto x : { part.getX(), part.getRight() - 1 })
-                    ASSERT_GE (image.getPixelAt (x, y).getAlpha(), alpha) << what << " at " << x << ", " << y;
-        }
+        const auto local = covered - panel.getPosition();
+        for (int x = local.getX(); x < local.getRight(); ++x)
+            for (const auto y : { local.getY(), local.getBottom() - 1 })
+                ASSERT_GE (image.getPixelAt (x, y).getAlpha(), alpha) << what << " at " << x << ", " << y;
+        for (int y = local.getY(); y < local.getBottom(); ++y)
+            for (const auto x : { local.getX(), local.getRight() - 1 })
+                ASSERT_GE (image.getPixelAt (x, y).getAlpha(), alpha) << what << " at " << x << ", " << y;
     };
 
     auto& performance = open.find ("performancePanel");
