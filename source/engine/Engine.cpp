@@ -176,25 +176,42 @@ Stereo Engine::tick (const Controls& controls) noexcept
     if (vibratoPhase > twoPi)
         vibratoPhase -= twoPi;
 
+    const auto terms = voiceTerms();
+    std::array<float, numVoices> outputs {};
+    for (std::size_t i = 0; i < voices.size(); ++i)
+    {
+        auto& voice = voices[i];
+        if (voice.note < 0 || ! startSample (voice, terms))
+            continue;
+        outputs[i] = finishSample (voice, renderCore (voice, bentFrequency (voice), terms), terms);
+    }
+
     float left = 0.0f;
     float right = 0.0f;
-    for (auto& voice : voices)
+    for (std::size_t i = 0; i < voices.size(); ++i)
     {
-        if (voice.note < 0)
+        if (voices[i].note < 0)
             continue;
-
-        const float v = render (voice);
-        if (voice.note < 0)
-            continue;
-
-        const float pan = maths::sin (static_cast<float> (voice.note) * 1.73f + genes[15] * 5.3f) * 0.33f + 0.5f;
-        left += std::sqrt (1.0f - pan) * v;
-        right += std::sqrt (pan) * v;
+        const auto& pan = panOf (i);
+        left += pan.left * outputs[i];
+        right += pan.right * outputs[i];
     }
 
     const auto wet = dcBlocker.process (effects.process (left, right, smoothed, genes));
     const float gain = smoothed.gain;
     return { maths::tanh (wet.left * gain * 1.25f), maths::tanh (wet.right * gain * 1.25f) };
+}
+
+const Engine::Pan& Engine::panOf (std::size_t index) noexcept
+{
+    auto& pan = pans[index];
+    const auto note = voices[index].note;
+    if (pan.note != note || pan.g15 != genes[15])
+    {
+        const float p = maths::sin (static_cast<float> (note) * 1.73f + genes[15] * 5.3f) * 0.33f + 0.5f;
+        pan = { note, genes[15], std::sqrt (1.0f - p), std::sqrt (p) };
+    }
+    return pan;
 }
 
 void Engine::startVoice (Voice& voice, int note, int channel, float velocity) noexcept

@@ -7,6 +7,7 @@
 #include "Genome.h"
 #include "LegacyEngine.h"
 #include "Stereo.h"
+#include "VoiceTerms.h"
 
 #include <array>
 #include <cstdint>
@@ -156,12 +157,38 @@ public:
 
     [[nodiscard]] static double noteFrequency (int note) noexcept;
 
+    // What every voice shares in the coming sample, formed once per tick.
+    [[nodiscard]] VoiceTerms voiceTerms() const noexcept;
+
+    // The per-voice steps around the oscillators: gate, envelope and glide
+    // (false when the voice has died away and was freed), the channel's bend
+    // applied to the note's frequency, and the output level of the core's sum.
+    [[nodiscard]] bool startSample (Voice& voice, const VoiceTerms& terms) noexcept;
+    [[nodiscard]] double bentFrequency (const Voice& voice) const noexcept;
+    [[nodiscard]] float finishSample (const Voice& voice, float sum, const VoiceTerms& terms) const noexcept;
+
+    // The oversampled core of one voice: pitch, oscillators, filters, ladder,
+    // both passes; returns the sum of the two passes.
+    [[nodiscard]] static float renderCore (Voice& voice, double bentHz, const VoiceTerms& terms) noexcept;
+
     // The xorshift seed a note-on gives a voice: never zero, the same for the
     // same note and stamp, different from one note-on to the next.
     [[nodiscard]] static std::uint32_t noiseSeed (int note, std::uint64_t age) noexcept;
 
 private:
+    // Each voice's place in the stereo field, kept until its note or g15
+    // changes.
+    struct Pan
+    {
+        std::int32_t note = -1;
+        float g15 = -1.0f;
+        float left = 0.0f;
+        float right = 0.0f;
+    };
+    std::array<Pan, numVoices> pans {};
+
     void refreshCoefficients() noexcept;
+    [[nodiscard]] const Pan& panOf (std::size_t index) noexcept;
 
     // No pattern runs: the step state every voice reads when the clock is idle.
     void publishIdleStep() noexcept;
