@@ -62,6 +62,8 @@ void Engine::prepare (double rate)
     quickAttackCoef = smoothingCoefficient (0.003, sr);
     quickReleaseMul = decayMultiplier (0.013, sr);
 
+    voicePath = bestVoicePath();
+
     legacy.prepare (sr);
     effects.prepare (sr);
     dcBlocker.prepare (sr);
@@ -178,13 +180,7 @@ Stereo Engine::tick (const Controls& controls) noexcept
 
     const auto terms = voiceTerms();
     std::array<float, numVoices> outputs {};
-    for (std::size_t i = 0; i < voices.size(); ++i)
-    {
-        auto& voice = voices[i];
-        if (voice.note < 0 || ! startSample (voice, terms))
-            continue;
-        outputs[i] = finishSample (voice, renderCore (voice, bentFrequency (voice), terms), terms);
-    }
+    renderVoices (terms, outputs);
 
     float left = 0.0f;
     float right = 0.0f;
@@ -200,6 +196,86 @@ Stereo Engine::tick (const Controls& controls) noexcept
     const auto wet = dcBlocker.process (effects.process (left, right, smoothed, genes));
     const float gain = smoothed.gain;
     return { maths::tanh (wet.left * gain * 1.25f), maths::tanh (wet.right * gain * 1.25f) };
+}
+
+Engine::VoicePath Engine::bestVoicePath() noexcept
+{
+    return voiceLanesSupported() && maths::family() == maths::Family::fused ? VoicePath::lanes : VoicePath::scalar;
+}
+
+void Engine::renderVoices (const VoiceTerms& terms, std::array<float, numVoices>& outputs) noexcept
+{
+    if (voicePath == VoicePath::lanes)
+    {
+        renderVoicesInLanes (terms, outputs);
+        return;
+    }
+
+    for (std::size_t i = 0; i < voices.size(); ++i)
+    {
+        auto& voice = voices[i];
+        if (voice.note < 0 || ! startSample (voice, terms))
+            continue;
+        outputs[i] = finishSample (voice, renderCore (voice, bentFrequency (voice), terms), terms);
+    }
+}
+
+void Engine::renderVoicesInLanes (const VoiceTerms& terms, std::array<float, numVoices>& outputs) noexcept
+{
+    std::array<std::size_t, numVoices> voiceOfLane {};
+    int count = 0;
+    auto& l = lanes;
+    for (std::size_t i = 0; i < voices.size(); ++i)
+    {
+        auto& v = voices[i];
+        if (v.note < 0 || ! startSample (v, terms))
+            continue;
+
+        const auto k = static_cast<std::size_t> (count++);
+        voiceOfLane[k] = i;
+        l.bentHz[k] = bentFrequency (v);
+        l.note[k] = static_cast<double> (v.note);
+        l.glide[k] = static_cast<double> (v.glide);
+        l.phase[k] = v.phase;
+        l.detunePhase[k] = v.detunePhase;
+        l.modPhase[k] = v.modPhase;
+        l.subPhase[k] = v.subPhase;
+        l.ringPhase[k] = v.ringPhase;
+        for (std::size_t c = 0; c < 3; ++c)
+            l.chordPhase[c][k] = v.chordPhase[c];
+        l.level[k] = v.level;
+        l.feedback[k] = v.feedback;
+        for (std::size_t s = 0; s < 4; ++s)
+            l.ladder[s][k] = v.ladder[s];
+        l.filter[0][k] = v.filterState[0];
+        l.filter[1][k] = v.filterState[1];
+        for (std::size_t s = 0; s < 4; ++s)
+            l.formant[s][k] = v.formantState[s];
+        l.noise[k] = v.noiseState;
+    }
+
+    renderVoiceLanes (l, terms, count);
+
+    for (std::size_t k = 0; k < static_cast<std::size_t> (count); ++k)
+    {
+        auto& v = voices[voiceOfLane[k]];
+        v.phase = l.phase[k];
+        v.detunePhase = l.detunePhase[k];
+        v.modPhase = l.modPhase[k];
+        v.subPhase = l.subPhase[k];
+        v.ringPhase = l.ringPhase[k];
+        for (std::size_t c = 0; c < 3; ++c)
+            v.chordPhase[c] = l.chordPhase[c][k];
+        v.feedback = l.feedback[k];
+        for (std::size_t s = 0; s < 4; ++s)
+            v.ladder[s] = l.ladder[s][k];
+        v.filterState[0] = l.filter[0][k];
+        v.filterState[1] = l.filter[1][k];
+        for (std::size_t s = 0; s < 4; ++s)
+            v.formantState[s] = l.formant[s][k];
+        v.noiseState = l.noise[k];
+        outputs[voiceOfLane[k]] = finishSample (v, l.sum[k], terms);
+    }
 }
 
 const Engine::Pan& Engine::panOf (std::size_t index) noexcept

@@ -7,6 +7,7 @@
 #include "Genome.h"
 #include "LegacyEngine.h"
 #include "Stereo.h"
+#include "VoiceLanes.h"
 #include "VoiceTerms.h"
 
 #include <array>
@@ -121,6 +122,21 @@ public:
     std::int32_t tickCount = 0;
     std::int32_t mode = 1; // 0 hands every tick to the legacy engine
 
+    // How the tick runs the voices: eight at a time in AVX2 lanes, or one by
+    // one through render's own core. Both give the same bits; prepare picks
+    // the lanes wherever the processor and the maths allow them. Tests may
+    // set it after prepare.
+    enum class VoicePath
+    {
+        lanes,
+        scalar,
+    };
+    VoicePath voicePath = VoicePath::scalar;
+
+    // Lanes where the processor has AVX2 and FMA and the maths are SLEEF's
+    // FMA forms (the lanes' functions give their bits, not the portable ones').
+    [[nodiscard]] static VoicePath bestVoicePath() noexcept;
+
     // Clamps the rate to 8000..192000 Hz, computes the fixed coefficients and
     // sizes every delay line. The only place the engine allocates.
     void prepare (double rate);
@@ -187,8 +203,15 @@ private:
     };
     std::array<Pan, numVoices> pans {};
 
+    VoiceLanes lanes {};
+
     void refreshCoefficients() noexcept;
     [[nodiscard]] const Pan& panOf (std::size_t index) noexcept;
+
+    // Renders the voices that live through this sample into outputs, by voice
+    // path.
+    void renderVoices (const VoiceTerms& terms, std::array<float, numVoices>& outputs) noexcept;
+    void renderVoicesInLanes (const VoiceTerms& terms, std::array<float, numVoices>& outputs) noexcept;
 
     // No pattern runs: the step state every voice reads when the clock is idle.
     void publishIdleStep() noexcept;
