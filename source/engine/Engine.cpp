@@ -195,7 +195,14 @@ Stereo Engine::tick (const Controls& controls) noexcept
 
     const auto wet = dcBlocker.process (effects.process (left, right, smoothed, genes));
     const float gain = smoothed.gain;
-    return { maths::tanh (wet.left * gain * 1.25f), maths::tanh (wet.right * gain * 1.25f) };
+    float outLeft = wet.left * gain * 1.25f;
+    float outRight = wet.right * gain * 1.25f;
+    if (voicePath == VoicePath::lanes)
+    {
+        tanhPair (outLeft, outRight);
+        return { outLeft, outRight };
+    }
+    return { maths::tanh (outLeft), maths::tanh (outRight) };
 }
 
 Engine::VoicePath Engine::bestVoicePath() noexcept

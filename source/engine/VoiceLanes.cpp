@@ -82,14 +82,22 @@ inline D8 minOf (D8 a, D8 b) noexcept { return { minOf (a.lo, b.lo), minOf (a.hi
 inline F8 minOf (F8 a, F8 b) noexcept { return b < a ? b : a; }
 inline F8 maxOf (F8 a, F8 b) noexcept { return a < b ? b : a; }
 
-inline D8 sin (D8 x) noexcept
+// The double functions run on four lanes at a time; a group whose upper four
+// lanes hold no voice skips them there (what those lanes compute is never read).
+template <bool upper>
+inline D8 sinD (D8 x) noexcept
 {
-    return { Sleef_finz_sind4_u10avx2 (x.lo), Sleef_finz_sind4_u10avx2 (x.hi) };
+    if constexpr (upper)
+        return { Sleef_finz_sind4_u10avx2 (x.lo), Sleef_finz_sind4_u10avx2 (x.hi) };
+    return { Sleef_finz_sind4_u10avx2 (x.lo), x.hi };
 }
 
-inline D8 exp (D8 x) noexcept
+template <bool upper>
+inline D8 expD (D8 x) noexcept
 {
-    return { Sleef_finz_expd4_u10avx2 (x.lo), Sleef_finz_expd4_u10avx2 (x.hi) };
+    if constexpr (upper)
+        return { Sleef_finz_expd4_u10avx2 (x.lo), Sleef_finz_expd4_u10avx2 (x.hi) };
+    return { Sleef_finz_expd4_u10avx2 (x.lo), x.hi };
 }
 
 inline F8 sin (F8 x) noexcept { return Sleef_finz_sinf8_u10avx2 (x); }
@@ -138,11 +146,12 @@ inline Filter stateVariable (F8 in, F8& ic1, F8& ic2, const float* c) noexcept
     return { m1, m2 };
 }
 
+template <bool upper>
 void renderGroup (VoiceLanes& l, const VoiceTerms& t, int base) noexcept
 {
     const F8 level = loadF (l.level + base);
 
-    D8 f = loadD (l.bentHz + base) * (1.0 + t.motionDrift * sin (loadD (l.note + base) + t.lfoPhase));
+    D8 f = loadD (l.bentHz + base) * (1.0 + t.motionDrift * sinD<upper> (loadD (l.note + base) + t.lfoPhase));
     if (t.sequenceActive)
         f *= loadD (l.glide + base);
     if (t.vibrato)
@@ -155,14 +164,14 @@ void renderGroup (VoiceLanes& l, const VoiceTerms& t, int base) noexcept
     D8 ringPhase = loadD (l.ringPhase + base);
 
     if (t.weird)
-        f *= 1.0 + t.weirdDepth * sin (modPhase * twoPi * 1.618 + t.weirdOffset);
+        f *= 1.0 + t.weirdDepth * sinD<upper> (modPhase * twoPi * 1.618 + t.weirdOffset);
 
     F8 ladderCoef = splat (0.0f);
     if (t.acid)
     {
         F8 fc = exp2 ((level - 0.15f) * 4.5f) * t.ladderSpan * t.ladderAccent;
         fc = minOf (splat (t.ladderCap), maxOf (splat (45.0f), fc));
-        ladderCoef = toFloat (1.0 - exp (-twoPi * toDouble (fc) / t.twiceRate));
+        ladderCoef = toFloat (1.0 - expD<upper> (-twoPi * toDouble (fc) / t.twiceRate));
     }
 
     const D8 d = minOf (splat (0.22), f / t.twiceRate);
@@ -206,11 +215,11 @@ void renderGroup (VoiceLanes& l, const VoiceTerms& t, int base) noexcept
         advance (subPhase, 0.5 * d);
         advance (ringPhase, ringIncrement);
 
-        const D8 ms = sin (twoPi * modPhase);
+        const D8 ms = sinD<upper> (twoPi * modPhase);
         F8 x = fmDepth * toFloat (ms);
         if (t.weird)
             x = x + t.feedbackDepth * feedback;
-        const F8 fm = toFloat (sin (twoPi * phase + toDouble (x)));
+        const F8 fm = toFloat (sinD<upper> (twoPi * phase + toDouble (x)));
         feedback = fm;
 
         const F8 p = toFloat (phase);
@@ -238,15 +247,15 @@ void renderGroup (VoiceLanes& l, const VoiceTerms& t, int base) noexcept
                 advance (chordPhase[i], di);
                 const F8 pc = toFloat (chordPhase[i]);
                 const F8 c = saw (pc, toFloat (di));
-                const F8 sc = toFloat (sin (t.chordDepth * ms + twoPi * toDouble (pc)));
+                const F8 sc = toFloat (sinD<upper> (t.chordDepth * ms + twoPi * toDouble (pc)));
                 chordSum += (0.35f * sc + 0.65f * c) / 3.0f;
             }
             mix = 0.48f * mix + 0.52f * chordSum;
         }
 
-        F8 y = t.subLevel * toFloat (sin (twoPi * subPhase)) * 0.12f + mix;
+        F8 y = t.subLevel * toFloat (sinD<upper> (twoPi * subPhase)) * 0.12f + mix;
         y = y + t.foldAmount * (sin (t.foldGain * y) - y);
-        const F8 r = toFloat (sin (twoPi * ringPhase));
+        const F8 r = toFloat (sinD<upper> (twoPi * ringPhase));
         y = y + (r * y - y) * t.ringDepth * t.g7;
 
         const auto tone = stateVariable (y, ic1, ic2, t.toneFilter);
@@ -304,6 +313,18 @@ void renderGroup (VoiceLanes& l, const VoiceTerms& t, int base) noexcept
 void renderVoiceLanes (VoiceLanes& lanes, const VoiceTerms& terms, int count) noexcept
 {
     for (int base = 0; base < count; base += VoiceLanes::width)
-        renderGroup (lanes, terms, base);
+    {
+        if (count - base > VoiceLanes::width / 2)
+            renderGroup<true> (lanes, terms, base);
+        else
+            renderGroup<false> (lanes, terms, base);
+    }
+}
+
+void tanhPair (float& left, float& right) noexcept
+{
+    const __m128 both = Sleef_finz_tanhf4_u10avx2128 (_mm_setr_ps (left, right, 0.0f, 0.0f));
+    left = _mm_cvtss_f32 (both);
+    right = _mm_cvtss_f32 (_mm_shuffle_ps (both, both, 1));
 }
 } // namespace tsr

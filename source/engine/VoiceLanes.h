@@ -44,4 +44,9 @@ struct VoiceLanes
 // Engine::renderCore does for one voice, and leaves each lane's sum of the
 // two passes in `sum`. Only where voiceLanesSupported().
 void renderVoiceLanes (VoiceLanes& lanes, const VoiceTerms& terms, int count) noexcept;
+
+// tanh of a stereo pair at once, on SLEEF's four-lane AVX2 form (the same bits
+// as the scalar FMA form, at the cost of one call). Only where
+// voiceLanesSupported().
+void tanhPair (float& left, float& right) noexcept;
 } // namespace tsr

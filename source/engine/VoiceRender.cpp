@@ -87,7 +87,7 @@ VoiceTerms Engine::voiceTerms() const noexcept
     t.motionDrift = 0.004 * static_cast<double> (smoothed.motion);
     t.lfoPhase = lfoPhase;
     t.sequenceActive = sequenceActive;
-    t.glideTarget = maths::exp2 (static_cast<float> (stepNote) / 12.0f);
+    t.glideTarget = sequenceActive ? maths::exp2 (static_cast<float> (stepNote) / 12.0f) : 1.0f;
 
     t.vibrato = smoothed.vibrato > 0.0f;
     t.vibratoFactor = t.vibrato ? maths::exp2 (static_cast<double> (smoothed.vibrato) * maths::sin (vibratoPhase) * 0.5 / 12.0) : 1.0;
