@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tsr
 {
@@ -232,6 +233,8 @@ void Engine::renderVoicesInLanes (const VoiceTerms& terms, std::array<float, num
     std::array<std::size_t, numVoices> voiceOfLane {};
     int count = 0;
     auto& l = lanes;
+    for (auto& known : l.ladderTanhKnown)
+        known = true;
     for (std::size_t i = 0; i < voices.size(); ++i)
     {
         auto& v = voices[i];
@@ -252,8 +255,14 @@ void Engine::renderVoicesInLanes (const VoiceTerms& terms, std::array<float, num
             l.chordPhase[c][k] = v.chordPhase[c];
         l.level[k] = v.level;
         l.feedback[k] = v.feedback;
+        const auto& memo = ladderMemo[i];
         for (std::size_t s = 0; s < 4; ++s)
+        {
             l.ladder[s][k] = v.ladder[s];
+            l.ladderTanh[s][k] = memo.tanh[s];
+        }
+        if (std::memcmp (memo.stages.data(), v.ladder.data(), sizeof memo.stages) != 0)
+            l.ladderTanhKnown[k / VoiceLanes::width] = false;
         l.filter[0][k] = v.filterState[0];
         l.filter[1][k] = v.filterState[1];
         for (std::size_t s = 0; s < 4; ++s)
@@ -276,6 +285,16 @@ void Engine::renderVoicesInLanes (const VoiceTerms& terms, std::array<float, num
         v.feedback = l.feedback[k];
         for (std::size_t s = 0; s < 4; ++s)
             v.ladder[s] = l.ladder[s][k];
+        // Without acid the lanes leave the ladder and its tanh alone.
+        if (terms.acid)
+        {
+            auto& memo = ladderMemo[voiceOfLane[k]];
+            for (std::size_t s = 0; s < 4; ++s)
+            {
+                memo.stages[s] = v.ladder[s];
+                memo.tanh[s] = l.ladderTanh[s][k];
+            }
+        }
         v.filterState[0] = l.filter[0][k];
         v.filterState[1] = l.filter[1][k];
         for (std::size_t s = 0; s < 4; ++s)

@@ -205,6 +205,15 @@ private:
 
     VoiceLanes lanes {};
 
+    // Each voice's ladder stages as the lanes last left them, with their
+    // tanh, so the next sample need not recompute them. tanh (0) is 0.
+    struct LadderMemo
+    {
+        std::array<float, 4> stages {};
+        std::array<float, 4> tanh {};
+    };
+    std::array<LadderMemo, numVoices> ladderMemo {};
+
     void refreshCoefficients() noexcept;
     [[nodiscard]] const Pan& panOf (std::size_t index) noexcept;
 

@@ -200,10 +200,20 @@ void renderGroup (VoiceLanes& l, const VoiceTerms& t, int base) noexcept
     F8 tanh0 {}, tanh1 {}, tanh2 {}, tanh3 {};
     if (t.acid)
     {
-        tanh0 = tanh (s0);
-        tanh1 = tanh (s1);
-        tanh2 = tanh (s2);
-        tanh3 = tanh (s3);
+        if (l.ladderTanhKnown[base / VoiceLanes::width])
+        {
+            tanh0 = loadF (l.ladderTanh[0] + base);
+            tanh1 = loadF (l.ladderTanh[1] + base);
+            tanh2 = loadF (l.ladderTanh[2] + base);
+            tanh3 = loadF (l.ladderTanh[3] + base);
+        }
+        else
+        {
+            tanh0 = tanh (s0);
+            tanh1 = tanh (s1);
+            tanh2 = tanh (s2);
+            tanh3 = tanh (s3);
+        }
     }
 
     F8 sum = splat (0.0f);
@@ -279,8 +289,7 @@ void renderGroup (VoiceLanes& l, const VoiceTerms& t, int base) noexcept
             s2 = s2 + (tanh1 - tanh2) * ladderCoef;
             tanh2 = tanh (s2);
             s3 = s3 + (tanh2 - tanh3) * ladderCoef;
-            if (pass == 0)
-                tanh3 = tanh (s3);
+            tanh3 = tanh (s3);
             e = ((t.ladderGain * s3 - out) * t.acidAmount + out) * 1.6f;
         }
 
@@ -299,6 +308,13 @@ void renderGroup (VoiceLanes& l, const VoiceTerms& t, int base) noexcept
     store (l.ladder[1] + base, s1);
     store (l.ladder[2] + base, s2);
     store (l.ladder[3] + base, s3);
+    if (t.acid)
+    {
+        store (l.ladderTanh[0] + base, tanh0);
+        store (l.ladderTanh[1] + base, tanh1);
+        store (l.ladderTanh[2] + base, tanh2);
+        store (l.ladderTanh[3] + base, tanh3);
+    }
     store (l.filter[0] + base, ic1);
     store (l.filter[1] + base, ic2);
     store (l.formant[0] + base, fa1);

@@ -31,6 +31,8 @@ struct VoiceLanes
     alignas (64) float level[capacity];
     alignas (64) float feedback[capacity];
     alignas (64) float ladder[4][capacity];
+    alignas (64) float ladderTanh[4][capacity]; // tanh of each stage, kept from the last sample
+    bool ladderTanhKnown[capacity / width];     // per group: every lane's ladderTanh is current
     alignas (64) float filter[2][capacity];
     alignas (64) float formant[4][capacity];
     alignas (64) std::uint32_t noise[capacity];

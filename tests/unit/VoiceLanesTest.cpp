@@ -168,6 +168,26 @@ std::vector<Scenario> scenarios()
               if (i == 20000)
                   e.sustain[0] = false;
           } },
+        { "acidComesAndGoes", 8000.0, sound96, 1.2, [] (tsr::Engine& e, tsr::Controls& c, int i, double)
+          {
+              // A restored patch without acid rests the ladder (smoothing
+              // alone never reaches exactly 0), a new note clears it, then
+              // acid returns.
+              if (i == 0)
+              {
+                  c.acid = 1.0f;
+                  noteOn (e, 45);
+              }
+              if (i == 2000)
+              {
+                  c.acid = 0.0f;
+                  e.snap (c);
+              }
+              if (i == 4000)
+                  e.startVoice (e.voices[0], 52, 1, 0.8f);
+              if (i == 6000)
+                  c.acid = 0.7f;
+          } },
         { "legacyEngine", 48000.0, [] { auto c = sound96(); c.engine = 0; return c; }, 0.5,
           [] (tsr::Engine& e, tsr::Controls&, int i, double)
           {
