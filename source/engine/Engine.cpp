@@ -208,7 +208,9 @@ Stereo Engine::tick (const Controls& controls) noexcept
 
 Engine::VoicePath Engine::bestVoicePath() noexcept
 {
-    return voiceLanesSupported() && maths::family() == maths::Family::fused ? VoicePath::lanes : VoicePath::scalar;
+    return lanesAllowed.load (std::memory_order_relaxed) && voiceLanesSupported() && maths::family() == maths::Family::fused
+             ? VoicePath::lanes
+             : VoicePath::scalar;
 }
 
 void Engine::renderVoices (const VoiceTerms& terms, std::array<float, numVoices>& outputs) noexcept

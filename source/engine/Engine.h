@@ -11,6 +11,7 @@
 #include "VoiceTerms.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <limits>
 
@@ -134,8 +135,13 @@ public:
     VoicePath voicePath = VoicePath::scalar;
 
     // Lanes where the processor has AVX2 and FMA and the maths are SLEEF's
-    // FMA forms (the lanes' functions give their bits, not the portable ones').
+    // FMA forms (the lanes' functions give their bits, not the portable ones'),
+    // unless lanesAllowed was cleared.
     [[nodiscard]] static VoicePath bestVoicePath() noexcept;
+
+    // Cleared, every engine prepared afterwards runs its voices one by one:
+    // for measuring the scalar path (kelo-bench --scalar-voices).
+    static inline std::atomic<bool> lanesAllowed { true };
 
     // Clamps the rate to 8000..192000 Hz, computes the fixed coefficients and
     // sizes every delay line. The only place the engine allocates.
