@@ -75,8 +75,9 @@ constexpr Functions portable {
 // whatever order their initialisers run in.
 [[nodiscard]] const Functions* choose() noexcept
 {
-    active = functionsOf (Family::fused);
-    return active;
+    const auto* chosen = functionsOf (Family::fused);
+    active.store (chosen, std::memory_order_relaxed);
+    return chosen;
 }
 
 constexpr Functions choosing {
@@ -96,7 +97,7 @@ constexpr Functions choosing {
 };
 } // namespace
 
-const Functions* active = &choosing;
+std::atomic<const Functions*> active { &choosing };
 
 Family bestFamily() noexcept
 {
@@ -105,11 +106,12 @@ Family bestFamily() noexcept
 
 Family family() noexcept
 {
-    return active == &portable ? Family::portable : (active == &fused ? Family::fused : bestFamily());
+    const auto* now = active.load (std::memory_order_relaxed);
+    return now == &portable ? Family::portable : (now == &fused ? Family::fused : bestFamily());
 }
 
 void useFamily (Family f) noexcept
 {
-    active = functionsOf (f);
+    active.store (functionsOf (f), std::memory_order_relaxed);
 }
 } // namespace tsr::maths

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cmath>
 
 namespace tsr::maths
@@ -35,8 +36,12 @@ struct Functions
     float (*atan2f) (float, float);
 };
 
-// Chosen once when the program loads: fused where the processor has FMA.
-extern const Functions* active;
+// Chosen on the first call: fused where the processor has FMA. Any thread
+// may make the first call (the editor draws genomes while audio runs), so the
+// table is read through an atomic; a relaxed load is a plain load on x86-64.
+extern std::atomic<const Functions*> active;
+
+[[nodiscard]] inline const Functions& functions() noexcept { return *active.load (std::memory_order_relaxed); }
 
 [[nodiscard]] Family bestFamily() noexcept;
 [[nodiscard]] Family family() noexcept;
@@ -46,20 +51,20 @@ extern const Functions* active;
 // back to portable there.
 void useFamily (Family family) noexcept;
 
-[[nodiscard]] inline double sin (double x) noexcept { return active->sin (x); }
-[[nodiscard]] inline double cos (double x) noexcept { return active->cos (x); }
-[[nodiscard]] inline double tan (double x) noexcept { return active->tan (x); }
-[[nodiscard]] inline double exp (double x) noexcept { return active->exp (x); }
-[[nodiscard]] inline double exp2 (double x) noexcept { return active->exp2 (x); }
-[[nodiscard]] inline double pow (double x, double y) noexcept { return active->pow (x, y); }
+[[nodiscard]] inline double sin (double x) noexcept { return functions().sin (x); }
+[[nodiscard]] inline double cos (double x) noexcept { return functions().cos (x); }
+[[nodiscard]] inline double tan (double x) noexcept { return functions().tan (x); }
+[[nodiscard]] inline double exp (double x) noexcept { return functions().exp (x); }
+[[nodiscard]] inline double exp2 (double x) noexcept { return functions().exp2 (x); }
+[[nodiscard]] inline double pow (double x, double y) noexcept { return functions().pow (x, y); }
 
-[[nodiscard]] inline float sin (float x) noexcept { return active->sinf (x); }
-[[nodiscard]] inline float cos (float x) noexcept { return active->cosf (x); }
-[[nodiscard]] inline float tan (float x) noexcept { return active->tanf (x); }
-[[nodiscard]] inline float tanh (float x) noexcept { return active->tanhf (x); }
-[[nodiscard]] inline float exp2 (float x) noexcept { return active->exp2f (x); }
-[[nodiscard]] inline float pow (float x, float y) noexcept { return active->powf (x, y); }
-[[nodiscard]] inline float atan2 (float y, float x) noexcept { return active->atan2f (y, x); }
+[[nodiscard]] inline float sin (float x) noexcept { return functions().sinf (x); }
+[[nodiscard]] inline float cos (float x) noexcept { return functions().cosf (x); }
+[[nodiscard]] inline float tan (float x) noexcept { return functions().tanf (x); }
+[[nodiscard]] inline float tanh (float x) noexcept { return functions().tanhf (x); }
+[[nodiscard]] inline float exp2 (float x) noexcept { return functions().exp2f (x); }
+[[nodiscard]] inline float pow (float x, float y) noexcept { return functions().powf (x, y); }
+[[nodiscard]] inline float atan2 (float y, float x) noexcept { return functions().atan2f (y, x); }
 
 // Exact IEEE arithmetic, the same everywhere: the float squares and their sum
 // are formed in double (the squares exactly), then one square root and one
