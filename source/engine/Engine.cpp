@@ -179,19 +179,23 @@ Stereo Engine::tick (const Controls& controls) noexcept
     if (vibratoPhase > twoPi)
         vibratoPhase -= twoPi;
 
-    const auto terms = voiceTerms();
-    std::array<float, numVoices> outputs {};
-    renderVoices (terms, outputs);
-
     float left = 0.0f;
     float right = 0.0f;
-    for (std::size_t i = 0; i < voices.size(); ++i)
+    const bool anyBusy = std::any_of (voices.begin(), voices.end(), [] (const Voice& v) { return v.note >= 0; });
+    if (anyBusy)
     {
-        if (voices[i].note < 0)
-            continue;
-        const auto& pan = panOf (i);
-        left += pan.left * outputs[i];
-        right += pan.right * outputs[i];
+        const auto terms = voiceTerms();
+        std::array<float, numVoices> outputs {};
+        renderVoices (terms, outputs);
+
+        for (std::size_t i = 0; i < voices.size(); ++i)
+        {
+            if (voices[i].note < 0)
+                continue;
+            const auto& pan = panOf (i);
+            left += pan.left * outputs[i];
+            right += pan.right * outputs[i];
+        }
     }
 
     const auto wet = dcBlocker.process (effects.process (left, right, smoothed, genes));
@@ -253,18 +257,25 @@ void Engine::renderVoicesInLanes (const VoiceTerms& terms, std::array<float, num
         l.modPhase[k] = v.modPhase;
         l.subPhase[k] = v.subPhase;
         l.ringPhase[k] = v.ringPhase;
-        for (std::size_t c = 0; c < 3; ++c)
-            l.chordPhase[c][k] = v.chordPhase[c];
         l.level[k] = v.level;
-        l.feedback[k] = v.feedback;
-        const auto& memo = ladderMemo[i];
-        for (std::size_t s = 0; s < 4; ++s)
+        // What the core leaves alone in this sample (chord, ladder) or only
+        // writes (the FM feedback without weirdness) need not travel.
+        if (terms.chord)
+            for (std::size_t c = 0; c < 3; ++c)
+                l.chordPhase[c][k] = v.chordPhase[c];
+        if (terms.weird)
+            l.feedback[k] = v.feedback;
+        if (terms.acid)
         {
-            l.ladder[s][k] = v.ladder[s];
-            l.ladderTanh[s][k] = memo.tanh[s];
+            const auto& memo = ladderMemo[i];
+            for (std::size_t s = 0; s < 4; ++s)
+            {
+                l.ladder[s][k] = v.ladder[s];
+                l.ladderTanh[s][k] = memo.tanh[s];
+            }
+            if (std::memcmp (memo.stages.data(), v.ladder.data(), sizeof memo.stages) != 0)
+                l.ladderTanhKnown[k / VoiceLanes::width] = false;
         }
-        if (std::memcmp (memo.stages.data(), v.ladder.data(), sizeof memo.stages) != 0)
-            l.ladderTanhKnown[k / VoiceLanes::width] = false;
         l.filter[0][k] = v.filterState[0];
         l.filter[1][k] = v.filterState[1];
         for (std::size_t s = 0; s < 4; ++s)
@@ -282,17 +293,16 @@ void Engine::renderVoicesInLanes (const VoiceTerms& terms, std::array<float, num
         v.modPhase = l.modPhase[k];
         v.subPhase = l.subPhase[k];
         v.ringPhase = l.ringPhase[k];
-        for (std::size_t c = 0; c < 3; ++c)
-            v.chordPhase[c] = l.chordPhase[c][k];
+        if (terms.chord)
+            for (std::size_t c = 0; c < 3; ++c)
+                v.chordPhase[c] = l.chordPhase[c][k];
         v.feedback = l.feedback[k];
-        for (std::size_t s = 0; s < 4; ++s)
-            v.ladder[s] = l.ladder[s][k];
-        // Without acid the lanes leave the ladder and its tanh alone.
         if (terms.acid)
         {
             auto& memo = ladderMemo[voiceOfLane[k]];
             for (std::size_t s = 0; s < 4; ++s)
             {
+                v.ladder[s] = l.ladder[s][k];
                 memo.stages[s] = v.ladder[s];
                 memo.tanh[s] = l.ladderTanh[s][k];
             }
