@@ -61,6 +61,16 @@ void Effects::reset() noexcept
     echoDelay = 0.27f * sampleRate;
 }
 
+bool Effects::quieterThan (float level) const noexcept
+{
+    const auto quiet = [level] (float x) { return std::abs (x) < level; };
+    const auto lineQuiet = [level] (const DelayLine& line) { return line.quieterThan (level); };
+    return std::all_of (haloDamp.begin(), haloDamp.end(), quiet) && quiet (heldLeft) && quiet (heldRight)
+        && lineQuiet (echoLeft) && lineQuiet (echoRight) && lineQuiet (combLeft) && lineQuiet (combRight)
+        && std::all_of (haloLines.begin(), haloLines.end(), lineQuiet) && lineQuiet (diffuserLeft)
+        && lineQuiet (diffuserRight);
+}
+
 Stereo Effects::process (float inLeft, float inRight, const Controls& smoothed, const Genome& genes) noexcept
 {
     const float g8 = genes[8];

@@ -34,6 +34,11 @@ struct Effects
     // Zeros every line and the scalar state without reallocating.
     void reset() noexcept;
 
+    // Whether every line and every scalar that carries signal lies strictly
+    // within ±level: with no input, nothing the chain holds could still be
+    // heard above it, whichever control is turned up.
+    [[nodiscard]] bool quieterThan (float level) const noexcept;
+
     // One stereo sample through the four stages; reads motion, space,
     // resonator, shatter and halo of the smoothed record and genes 8, 9, 19,
     // 20, 21 and 22 of the smoothed genome.

@@ -92,6 +92,8 @@ void Engine::reset() noexcept
     lfoPhase = 0.0;
     noteCounter = 0;
     tickCount = 0;
+    resting = false;
+    quietSamples = 0;
 }
 
 void Engine::snap (const Controls& controls) noexcept
@@ -138,6 +140,13 @@ Stereo Engine::tick (const Controls& controls) noexcept
     mode = controls.engine;
     if (mode == 0)
         return legacy.tick (tsrlegacy::Controls::from (controls));
+
+    if (resting)
+    {
+        if (staysAtRest (controls))
+            return {};
+        wake (controls);
+    }
 
     smoothTowards (smoothed.matter, controls.matter, controlCoef);
     smoothTowards (smoothed.alien, controls.alien, controlCoef);
@@ -193,7 +202,10 @@ Stereo Engine::tick (const Controls& controls) noexcept
 
     const auto wet = dcBlocker.process (effects.process (left, right, smoothed, genes));
     const float gain = smoothed.gain;
-    return { std::tanh (wet.left * gain * 1.25f), std::tanh (wet.right * gain * 1.25f) };
+    const Stereo out { std::tanh (wet.left * gain * 1.25f), std::tanh (wet.right * gain * 1.25f) };
+    if (restWhenSilent)
+        listenForSilence (wet, out);
+    return out;
 }
 
 void Engine::startVoice (Voice& voice, int note, int channel, float velocity) noexcept
