@@ -1,6 +1,7 @@
 #include "Engine.h"
 
 #include "Hash.h"
+#include "Maths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,19 +18,19 @@ constexpr float pi = 3.14159265f;
 // their last bits.
 [[nodiscard]] float smoothingCoefficient (double seconds, double sampleRate) noexcept
 {
-    return static_cast<float> (1.0 - std::exp (-1.0 / (seconds * sampleRate)));
+    return static_cast<float> (1.0 - maths::exp (-1.0 / (seconds * sampleRate)));
 }
 
 [[nodiscard]] float decayMultiplier (double seconds, double sampleRate) noexcept
 {
-    return static_cast<float> (std::exp (-1.0 / (seconds * sampleRate)));
+    return static_cast<float> (maths::exp (-1.0 / (seconds * sampleRate)));
 }
 
 // The state-variable filters run at twice the sample rate, hence 2·sr in the
 // prewarp.
 [[nodiscard]] std::array<float, 4> stateVariableCoefficients (float cutoff, float k, double sampleRate) noexcept
 {
-    const float g = std::tan (cutoff * pi / static_cast<float> (2.0 * sampleRate));
+    const float g = maths::tan (cutoff * pi / static_cast<float> (2.0 * sampleRate));
     const float a1 = 1.0f / (1.0f + g * (g + k));
     const float a2 = g * a1;
     const float a3 = g * a2;
@@ -56,7 +57,7 @@ void Engine::prepare (double rate)
     clockRate = sr;
 
     controlCoef = smoothingCoefficient (0.018, sr);
-    geneCoef = static_cast<float> (1.0 - std::exp (-32.0 / (0.022 * sr)));
+    geneCoef = static_cast<float> (1.0 - maths::exp (-32.0 / (0.022 * sr)));
     glideCoef = smoothingCoefficient (0.036, sr);
     quickAttackCoef = smoothingCoefficient (0.003, sr);
     quickReleaseMul = decayMultiplier (0.013, sr);
@@ -115,12 +116,12 @@ void Engine::refreshCoefficients() noexcept
     const float motion = smoothed.motion;
     const float bloom = smoothed.bloom;
 
-    modRatio = std::exp2 (5.0f * g[4] - 1.0f);
+    modRatio = maths::exp2 (5.0f * g[4] - 1.0f);
     fmIndex = (19.0f * alien + 4.0f) * (g[5] * g[5]);
     foldGain = (7.0f * alien + 1.0f) * g[6] + 1.0f;
-    detuneRatio = std::exp2 ((0.25f * g[15] + 0.1f * motion) / 12.0f);
+    detuneRatio = maths::exp2 ((0.25f * g[15] + 0.1f * motion) / 12.0f);
 
-    const float attackTime = (3.0f * (bloom * bloom) + 0.008f) * std::pow (g[11], 3.0f) + 0.001f;
+    const float attackTime = (3.0f * (bloom * bloom) + 0.008f) * maths::pow (g[11], 3.0f) + 0.001f;
     const float decayTime = 0.025f + 1.6f * (g[12] * g[12]);
     const float releaseTime = (3.4f * bloom + 0.12f) * (g[14] * g[14]) + 0.022f;
     attackCoef = smoothingCoefficient (static_cast<double> (attackTime), sampleRate);
@@ -129,7 +130,7 @@ void Engine::refreshCoefficients() noexcept
 
     tremoloDepth = (0.7f * motion + 0.3f) * g[17];
 
-    const float toneCutoff = 65.0f * std::pow (240.0f, g[8]) * std::exp2 (3.2f * (matter - 0.45f));
+    const float toneCutoff = 65.0f * maths::pow (240.0f, g[8]) * maths::exp2 (3.2f * (matter - 0.45f));
     toneFilter = stateVariableCoefficients (boundedCutoff (toneCutoff, sampleRate), 2.0f - 1.84f * clamp01 (g[9]), sampleRate);
     formantLow = stateVariableCoefficients (boundedCutoff (1100.0f * g[10] + 220.0f, sampleRate), 0.5648f, sampleRate);
     formantHigh = stateVariableCoefficients (boundedCutoff (2600.0f * g[10] + 850.0f, sampleRate), 0.67519987f, sampleRate);
@@ -195,14 +196,14 @@ Stereo Engine::tick (const Controls& controls) noexcept
         if (voice.note < 0)
             continue;
 
-        const float pan = std::sin (static_cast<float> (voice.note) * 1.73f + genes[15] * 5.3f) * 0.33f + 0.5f;
+        const float pan = maths::sin (static_cast<float> (voice.note) * 1.73f + genes[15] * 5.3f) * 0.33f + 0.5f;
         left += std::sqrt (1.0f - pan) * v;
         right += std::sqrt (pan) * v;
     }
 
     const auto wet = dcBlocker.process (effects.process (left, right, smoothed, genes));
     const float gain = smoothed.gain;
-    const Stereo out { std::tanh (wet.left * gain * 1.25f), std::tanh (wet.right * gain * 1.25f) };
+    const Stereo out { maths::tanh (wet.left * gain * 1.25f), maths::tanh (wet.right * gain * 1.25f) };
     if (restWhenSilent)
         listenForSilence (wet, out);
     return out;
@@ -271,7 +272,7 @@ void Engine::resetPatternClock() noexcept
 
 double Engine::noteFrequency (int note) noexcept
 {
-    return 440.0 * std::exp2 (static_cast<double> (note - 69) / 12.0);
+    return 440.0 * maths::exp2 (static_cast<double> (note - 69) / 12.0);
 }
 
 std::uint32_t Engine::noiseSeed (int note, std::uint64_t age) noexcept

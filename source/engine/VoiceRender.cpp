@@ -1,5 +1,7 @@
 #include "Engine.h"
 
+#include "Maths.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,7 +25,7 @@ struct ChordRatios
         constexpr int intervals[3][3] { { 3, 7, 12 }, { 5, 7, 12 }, { 4, 7, 10 } };
         for (std::size_t c = 0; c < 3; ++c)
             for (std::size_t i = 0; i < 3; ++i)
-                ratios[c][i] = std::exp2 (static_cast<double> (intervals[c][i]) / 12.0);
+                ratios[c][i] = maths::exp2 (static_cast<double> (intervals[c][i]) / 12.0);
     }
 };
 
@@ -130,13 +132,13 @@ float Engine::render (Voice& voice) noexcept
                                ? static_cast<double> (bend[static_cast<std::size_t> (voice.channel - 1)])
                                : 1.0;
     double f = bendRatio * voice.frequency
-             * (1.0 + 0.004 * static_cast<double> (smoothed.motion) * std::sin (static_cast<double> (voice.note) + lfoPhase));
+             * (1.0 + 0.004 * static_cast<double> (smoothed.motion) * maths::sin (static_cast<double> (voice.note) + lfoPhase));
 
     if (sequenceActive)
     {
         if (gated && gateOpen)
         {
-            const float target = std::exp2 (static_cast<float> (stepNote) / 12.0f);
+            const float target = maths::exp2 (static_cast<float> (stepNote) / 12.0f);
             if (stepSlide)
                 voice.glide = voice.glide + (target - voice.glide) * (acidStep ? glideCoef : 0.003f);
             else
@@ -146,12 +148,12 @@ float Engine::render (Voice& voice) noexcept
     }
 
     if (smoothed.vibrato > 0.0f)
-        f *= std::exp2 (static_cast<double> (smoothed.vibrato) * std::sin (vibratoPhase) * 0.5 / 12.0);
+        f *= maths::exp2 (static_cast<double> (smoothed.vibrato) * maths::sin (vibratoPhase) * 0.5 / 12.0);
 
     if (weird > 0.0f)
     {
         const double w = static_cast<double> (weird);
-        f *= 1.0 + w * w * 0.14 * std::sin (voice.modPhase * twoPi * 1.618 + 7.0 * static_cast<double> (g[10]));
+        f *= 1.0 + w * w * 0.14 * maths::sin (voice.modPhase * twoPi * 1.618 + 7.0 * static_cast<double> (g[10]));
     }
 
     // The ladder's cutoff follows the envelope and the step accent.
@@ -159,9 +161,9 @@ float Engine::render (Voice& voice) noexcept
     if (acid > 0.0f)
     {
         const float matter = smoothed.matter;
-        float fc = std::exp2 ((level - 0.15f) * 4.5f) * (4200.0f * (matter * matter) + 70.0f) * (0.45f * stepGain + 0.7f);
+        float fc = maths::exp2 ((level - 0.15f) * 4.5f) * (4200.0f * (matter * matter) + 70.0f) * (0.45f * stepGain + 0.7f);
         fc = std::min (static_cast<float> (0.25 * sampleRate), std::max (45.0f, fc));
-        ladderCoef = static_cast<float> (1.0 - std::exp (-twoPi * static_cast<double> (fc) / (2.0 * sampleRate)));
+        ladderCoef = static_cast<float> (1.0 - maths::exp (-twoPi * static_cast<double> (fc) / (2.0 * sampleRate)));
     }
 
     const double d = std::min (0.22, f / (2.0 * sampleRate));
@@ -190,11 +192,11 @@ float Engine::render (Voice& voice) noexcept
         advance (voice.ringPhase, ringIncrement);
 
         // FM sine with optional self-feedback.
-        const double ms = std::sin (twoPi * voice.modPhase);
+        const double ms = maths::sin (twoPi * voice.modPhase);
         float x = fmDepth * static_cast<float> (ms);
         if (weird > 0.0f)
             x = x + 7.0f * weird * voice.feedback;
-        const float fm = static_cast<float> (std::sin (twoPi * voice.phase + static_cast<double> (x)));
+        const float fm = static_cast<float> (maths::sin (twoPi * voice.phase + static_cast<double> (x)));
         voice.feedback = fm;
 
         const float p = static_cast<float> (voice.phase);
@@ -222,15 +224,15 @@ float Engine::render (Voice& voice) noexcept
                 auto& cp = voice.chordPhase[i];
                 advance (cp, di);
                 const float c = saw (static_cast<float> (cp), static_cast<float> (di));
-                const float s = static_cast<float> (std::sin (0.3 * static_cast<double> (fmIndex) * ms + twoPi * cp));
+                const float s = static_cast<float> (maths::sin (0.3 * static_cast<double> (fmIndex) * ms + twoPi * cp));
                 chordSum += (0.35f * s + 0.65f * c) / 3.0f;
             }
             mix = 0.48f * mix + 0.52f * chordSum;
         }
 
-        float y = (1.0f - g[23]) * static_cast<float> (std::sin (twoPi * voice.subPhase)) * 0.12f + mix;
-        y = y + foldAmount * (std::sin (foldGain * y) - y);
-        const float r = static_cast<float> (std::sin (twoPi * voice.ringPhase));
+        float y = (1.0f - g[23]) * static_cast<float> (maths::sin (twoPi * voice.subPhase)) * 0.12f + mix;
+        y = y + foldAmount * (maths::sin (foldGain * y) - y);
+        const float r = static_cast<float> (maths::sin (twoPi * voice.ringPhase));
         y = y + (r * y - y) * ringDepth * g[7];
 
         auto& fs = voice.filterState;
@@ -251,18 +253,18 @@ float Engine::render (Voice& voice) noexcept
         if (acid > 0.0f)
         {
             auto& s = voice.ladder;
-            const float u = std::tanh (std::tanh ((3.0f * alien + 1.4f) * y - 3.75f * g[9] * s[3]));
-            s[0] = s[0] + (u - std::tanh (s[0])) * ladderCoef;
-            s[1] = s[1] + (std::tanh (s[0]) - std::tanh (s[1])) * ladderCoef;
-            s[2] = s[2] + (std::tanh (s[1]) - std::tanh (s[2])) * ladderCoef;
-            s[3] = s[3] + (std::tanh (s[2]) - std::tanh (s[3])) * ladderCoef;
+            const float u = maths::tanh (maths::tanh ((3.0f * alien + 1.4f) * y - 3.75f * g[9] * s[3]));
+            s[0] = s[0] + (u - maths::tanh (s[0])) * ladderCoef;
+            s[1] = s[1] + (maths::tanh (s[0]) - maths::tanh (s[1])) * ladderCoef;
+            s[2] = s[2] + (maths::tanh (s[1]) - maths::tanh (s[2])) * ladderCoef;
+            s[3] = s[3] + (maths::tanh (s[2]) - maths::tanh (s[3])) * ladderCoef;
             e = (((1.8f + g[9]) * s[3] - out) * acid + out) * 1.6f;
         }
 
-        sum = sum + std::tanh (e) * 0.5f;
+        sum = sum + maths::tanh (e) * 0.5f;
     }
 
-    const float tremolo = std::sin ((9.0f * g[18] + 1.0f) * static_cast<float> (lfoPhase));
+    const float tremolo = maths::sin ((9.0f * g[18] + 1.0f) * static_cast<float> (lfoPhase));
     float result = (1.0f - (0.5f * tremolo + 0.5f) * tremoloDepth) * (sum * level * voice.velocity) * 0.15f;
     if (sequenceActive)
         result *= stepGain;
