@@ -60,6 +60,13 @@ struct DcBlocker
         right = {};
     }
 
+    // Whether both channels' memories lie strictly within ±level.
+    [[nodiscard]] bool quieterThan (float level) const noexcept
+    {
+        const auto quiet = [level] (float x) { return std::abs (x) < level; };
+        return quiet (left.band) && quiet (left.low) && quiet (right.band) && quiet (right.low);
+    }
+
     [[nodiscard]] Stereo process (Stereo in) noexcept
     {
         return { step (in.left, left), step (in.right, right) };

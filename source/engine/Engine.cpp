@@ -96,6 +96,8 @@ void Engine::reset() noexcept
     lfoPhase = 0.0;
     noteCounter = 0;
     tickCount = 0;
+    resting = false;
+    quietSamples = 0;
 }
 
 void Engine::snap (const Controls& controls) noexcept
@@ -142,6 +144,13 @@ Stereo Engine::tick (const Controls& controls) noexcept
     mode = controls.engine;
     if (mode == 0)
         return legacy.tick (tsrlegacy::Controls::from (controls));
+
+    if (resting)
+    {
+        if (staysAtRest (controls))
+            return {};
+        wake (controls);
+    }
 
     smoothTowards (smoothed.matter, controls.matter, controlCoef);
     smoothTowards (smoothed.alien, controls.alien, controlCoef);
@@ -202,12 +211,19 @@ Stereo Engine::tick (const Controls& controls) noexcept
     const float gain = smoothed.gain;
     float outLeft = wet.left * gain * 1.25f;
     float outRight = wet.right * gain * 1.25f;
+    Stereo out;
     if (voicePath == VoicePath::lanes)
     {
         tanhPair (outLeft, outRight);
-        return { outLeft, outRight };
+        out = { outLeft, outRight };
     }
-    return { maths::tanh (outLeft), maths::tanh (outRight) };
+    else
+    {
+        out = { maths::tanh (outLeft), maths::tanh (outRight) };
+    }
+    if (restWhenSilent)
+        listenForSilence (wet, out);
+    return out;
 }
 
 Engine::VoicePath Engine::bestVoicePath() noexcept

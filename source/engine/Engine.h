@@ -143,6 +143,16 @@ public:
     // for measuring the scalar path (kelo-bench --scalar-voices).
     static inline std::atomic<bool> lanesAllowed { true };
 
+    // Silence costs nothing: once every voice has been free and the output and
+    // every effect state have stayed below silenceLevel for a second, the
+    // engine clears its sound to exact zero and rests, returning exact zeros
+    // without running, until a voice or a step clock is there to sound. It
+    // then wakes exactly as a freshly prepared engine would start.
+    static constexpr float silenceLevel = 1.0e-6f; // -120 dBFS
+    bool restWhenSilent = true; // false: runs on through silence, as reference renders do
+    bool resting = false;
+    std::int64_t quietSamples = 0; // samples the silence has lasted so far
+
     // Clamps the rate to 8000..192000 Hz, computes the fixed coefficients and
     // sizes every delay line. The only place the engine allocates.
     void prepare (double rate);
@@ -176,6 +186,15 @@ public:
 
     // Back to the first step: free position 0, no last step, no slide or tie.
     void resetPatternClock() noexcept;
+
+    // While resting: whether nothing in this record or the voices can sound,
+    // so that the engine may go on resting (the current engine is selected,
+    // every voice is free and no step clock runs).
+    [[nodiscard]] bool staysAtRest (const Controls& controls) const noexcept;
+
+    // Ends a rest: the smoothed state, genome and coefficients jump to the
+    // record, as when the engine was prepared.
+    void wake (const Controls& controls) noexcept;
 
     [[nodiscard]] static double noteFrequency (int note) noexcept;
 
@@ -231,5 +250,13 @@ private:
     // No pattern runs: the step state every voice reads when the clock is idle.
     void publishIdleStep() noexcept;
     void runPatternClock (const Controls& controls) noexcept;
+
+    // Counts the quiet samples after a tick and rests when the second is full
+    // and the effects hold nothing audible any more.
+    void listenForSilence (Stereo wet, Stereo out) noexcept;
+
+    // What prepare and reset leave behind for the sound: free voices, cleared
+    // lines and filters, the clocks and phases at their start.
+    void rest() noexcept;
 };
 } // namespace tsr

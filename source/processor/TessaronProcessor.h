@@ -121,6 +121,16 @@ private:
     void restartLoopVoice (int note, int channel, float velocity) noexcept;
     void resetClockIfSilent() noexcept;
 
+    // Whether the resting engine stays at rest through this block: no note-on
+    // in it and nothing else to sound. When something is, the engine wakes
+    // here, so that the whole block runs as a freshly prepared one would.
+    [[nodiscard]] bool restsThroughBlock (const tsr::Controls& w) noexcept;
+
+    // A block at rest: the buffer stays the silence it was cleared to, the
+    // events are handled in order and the scope takes its zeros.
+    void passBlockAtRest (int numSamples, const tsr::Controls& c, tsr::Controls& w, const HostPosition& host,
+                          std::int32_t& scopeIndex) noexcept;
+
     juce::ValueTree defaultState;
     std::array<std::atomic<float>*, tsr::numGenes> geneValues {};
     std::array<std::atomic<float>*, 28> controlValues {};
