@@ -706,4 +706,55 @@ TEST (Vst3State, SurvivesEveryFlippedByteOfItsTrailer)
     runSilence (plugin, 4);
     EXPECT_NEAR (chordPeak (plugin), expectedPeak, 0.05f * expectedPeak);
 }
+// The private data is read as a value tree, which recurses once per level:
+// a damaged or hostile state with 100,000 nested levels there (500 KB) is
+// not read, and the plug-in's own state in front of it still restores.
+TEST (Vst3State, IgnoresDeeplyNestedPrivateData)
+{
+    Loaded loaded;
+    load (vst3, loaded);
+    ASSERT_NE (loaded.instance, nullptr);
+    auto& plugin = *loaded.instance;
+    plugin.prepareToPlay (48000.0, blockSize);
+    letTheHostRun();
+
+    auto* x = named (plugin, "Molecule X");
+    ASSERT_NE (x, nullptr);
+    x->setValueNotifyingHost (0.25f);
+    runSilence (plugin);
+
+    juce::MemoryBlock saved;
+    plugin.getStateInformation (saved);
+    const auto component = componentState (saved);
+    const auto size = component.getSize();
+    juce::uint64 privateSize = 0;
+    std::memcpy (&privateSize, static_cast<const char*> (component.getData()) + size - 15 - 8, 8);
+    const auto front = size - 15 - 8 - static_cast<std::size_t> (juce::ByteOrder::swapIfBigEndian (privateSize)) - 8;
+
+    // Each level: a type name, no properties, one child.
+    juce::MemoryOutputStream deep;
+    for (int level = 0; level < 100000; ++level)
+    {
+        deep.write ("A", 2);
+        deep.writeCompressedInt (0);
+        deep.writeCompressedInt (1);
+    }
+
+    juce::MemoryOutputStream damaged;
+    damaged.write (component.getData(), front);
+    damaged.writeInt64 (0);
+    damaged.write (deep.getData(), deep.getDataSize());
+    damaged.writeInt64 (static_cast<juce::int64> (deep.getDataSize()));
+    damaged << "JUCEPrivateData";
+
+    x->setValueNotifyingHost (0.75f);
+    runSilence (plugin);
+    const auto state = withComponentState (saved, damaged.getMemoryBlock());
+    plugin.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    letTheHostRun();
+    runSilence (plugin);
+
+    EXPECT_FLOAT_EQ (x->getValue(), 0.25f);
+    EXPECT_GT (chordPeak (plugin), 0.01f);
+}
 } // namespace
