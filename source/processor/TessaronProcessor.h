@@ -48,7 +48,13 @@ public:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     // The parameters' current values as a control record; any thread, no locks.
+    // A parameter a host holds at NaN or an infinity reads as its last finite
+    // value (see lastFiniteValue).
     [[nodiscard]] tsr::Controls controls() const noexcept;
+
+    // The value controls() last read for a parameter while it was finite (its
+    // default before that); 0 for an ID that names no parameter.
+    [[nodiscard]] float lastFiniteValue (const juce::String& id) const noexcept;
 
     // The live acid bank, read and written under the bank lock (message thread).
     [[nodiscard]] tsr::AcidBank getAcidBank() const;
