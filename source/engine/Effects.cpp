@@ -1,5 +1,7 @@
 #include "Effects.h"
 
+#include "Maths.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -76,7 +78,7 @@ Stereo Effects::process (float inLeft, float inRight, const Controls& smoothed, 
     if (crushPhase >= 1.0f)
     {
         crushPhase -= std::floor (crushPhase);
-        const float q = std::exp2 (15.0f - (4.0f * g20 + 7.0f) * shatter);
+        const float q = maths::exp2 (15.0f - (4.0f * g20 + 7.0f) * shatter);
         heldLeft = std::round (inLeft * q) / q;
         heldRight = std::round (inRight * q) / q;
     }
@@ -89,8 +91,8 @@ Stereo Effects::process (float inLeft, float inRight, const Controls& smoothed, 
     const float cL = combLeft.read (combDelay);
     const float cR = combRight.read (1.021f * combDelay);
     const float feedback = 0.53f * g9 + 0.28f;
-    combLeft.push (std::tanh (feedback * cR + sL));
-    combRight.push (std::tanh (feedback * cL + sR));
+    combLeft.push (maths::tanh (feedback * cR + sL));
+    combRight.push (maths::tanh (feedback * cL + sR));
     const float combMix = (0.75f * g19 + 0.25f) * smoothed.resonator * 0.85f;
     const float aL = sL + (0.9f * cL - sL) * combMix;
     const float aR = sR + (0.9f * cR - sR) * combMix;
@@ -100,11 +102,11 @@ Stereo Effects::process (float inLeft, float inRight, const Controls& smoothed, 
     if (echoPhase > twoPi)
         echoPhase -= twoPi;
     echoDelay += ((0.32f * g22 + 0.14f) * sampleRate - echoDelay) * 0.0005f;
-    const float eL = echoLeft.read (std::sin (echoPhase) * sampleRate * 0.002f + echoDelay);
-    const float eR = echoRight.read (1.37f * echoDelay + std::cos (echoPhase) * sampleRate * 0.002f);
+    const float eL = echoLeft.read (maths::sin (echoPhase) * sampleRate * 0.002f + echoDelay);
+    const float eR = echoRight.read (1.37f * echoDelay + maths::cos (echoPhase) * sampleRate * 0.002f);
     const float echoFeedback = 0.37f * g22 + 0.25f;
-    echoLeft.push (std::tanh (eR) * echoFeedback + aL);
-    echoRight.push (std::tanh (eL) * echoFeedback + aR);
+    echoLeft.push (maths::tanh (eR) * echoFeedback + aL);
+    echoRight.push (maths::tanh (eL) * echoFeedback + aR);
     const float echoMix = (0.7f * g22 + 0.3f) * smoothed.space;
     const float bL = aL + eL * echoMix * 0.72f;
     const float bR = aR + eR * echoMix * 0.72f;
