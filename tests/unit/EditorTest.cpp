@@ -87,6 +87,13 @@ TEST (EditorShell, TheKeyboardMovesTheEffectRowAndTheField)
     EXPECT_EQ (hidden - mutation.getY(), 44);
 }
 
+TEST (EditorShell, TheKeyboardNamesNotesAsTheAcidPageDoes)
+{
+    OpenEditor open;
+    auto& keyboard = open.find<juce::MidiKeyboardComponent> ("keyboard");
+    EXPECT_EQ (juce::MidiMessage::getMidiNoteName (60, true, true, keyboard.getOctaveForMiddleC()), "C4");
+}
+
 TEST (EditorShell, TheAcidPageShortensThePanel)
 {
     OpenEditor open;
@@ -99,6 +106,72 @@ TEST (EditorShell, TheAcidPageShortensThePanel)
     EXPECT_EQ (panel.getHeight(), 295);
     pages.setCurrentTabIndex (0);
     EXPECT_EQ (panel.getHeight(), 536);
+}
+
+TEST (EditorShell, TheLibraryOpensOnTheCurrentSound)
+{
+    OpenEditor open;
+    auto& list = open.find<juce::ListBox> ("presetList");
+    const auto onScreen = [&list] (int row)
+    { return list.getLocalBounds().contains (list.getRowPosition (row, true)); };
+
+    // The sound at start (96) and one chosen while the library was closed,
+    // far from it, each in view as the library opens.
+    for (const auto sound : { 96, 3, 159 })
+    {
+        open.processor.loadFactoryPreset (sound, true);
+        open.editor->timerCallback();
+        open.toggle ("LIBRARY");
+        EXPECT_EQ (list.getSelectedRow(), sound);
+        EXPECT_TRUE (onScreen (sound)) << sound;
+        open.toggle ("LIBRARY");
+    }
+
+    // Scrolled away by the player, then closed and opened again.
+    open.toggle ("LIBRARY");
+    list.getViewport()->setViewPosition (0, 0);
+    open.toggle ("LIBRARY");
+    open.toggle ("LIBRARY");
+    EXPECT_TRUE (onScreen (159));
+}
+
+TEST (EditorShell, TheFieldKnowsWhatAnOpenPanelCovers)
+{
+    OpenEditor open;
+    auto& field = open.find<tsrui::LiquidField> ("molecules");
+    ASSERT_TRUE (field.coveredArea);
+    EXPECT_TRUE (field.coveredArea().isEmpty());
+
+    // Wherever the field is said to be covered, the open panel's ground lies
+    // over it: the translucent pages' or the library's opaque one.
+    const auto checkCovered = [&field] (juce::Component& panel, juce::uint8 alpha, const char* what)
+    {
+        const auto covered = field.coveredArea();
+        ASSERT_FALSE (covered.isEmpty()) << what;
+        ASSERT_TRUE (panel.getBounds().contains (covered)) << what;
+
+        // All along the covered part's edges the ground is there.
+        const auto image = panel.createComponentSnapshot (panel.getLocalBounds());
+        const auto local = covered - panel.getPosition();
+        for (int x = local.getX(); x < local.getRight(); ++x)
+            for (const auto y : { local.getY(), local.getBottom() - 1 })
+                ASSERT_GE (image.getPixelAt (x, y).getAlpha(), alpha) << what << " at " << x << ", " << y;
+        for (int y = local.getY(); y < local.getBottom(); ++y)
+            for (const auto x : { local.getX(), local.getRight() - 1 })
+                ASSERT_GE (image.getPixelAt (x, y).getAlpha(), alpha) << what << " at " << x << ", " << y;
+    };
+
+    auto& performance = open.find ("performancePanel");
+    open.toggle ("PERFORM");
+    checkCovered (performance, tsrui::bg.getAlpha(), "wheels");
+    open.find<juce::TabbedComponent> ("performanceTabs").setCurrentTabIndex (tsrui::PerformancePanel::acidTab);
+    checkCovered (performance, tsrui::bg.getAlpha(), "acid sequence");
+
+    open.toggle ("LIBRARY");
+    checkCovered (open.find ("presetBrowser"), 255, "library");
+
+    open.toggle ("LIBRARY");
+    EXPECT_TRUE (field.coveredArea().isEmpty());
 }
 
 TEST (EditorRefresh, MarksTheNameWithinOneTickOfAHostChange)
