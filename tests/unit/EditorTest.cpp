@@ -247,6 +247,29 @@ TEST (EditorControls, KnobsEditTheirParametersInPercent)
     }
 }
 
+TEST (EditorControls, ShiftDraggingAKnobMakesFineChanges)
+{
+    // The same upward drag, plain and with Shift held, from the same value.
+    const auto dragUp = [] (juce::ModifierKeys held)
+    {
+        OpenEditor open;
+        auto& matter = open.find<juce::Slider> ("matter");
+        matter.setValue (0.5, juce::sendNotificationSync);
+        const juce::Point<float> centre { matter.getWidth() * 0.5f, matter.getHeight() * 0.4f };
+        kelotest::MouseGesture drag (matter, centre, held);
+        for (int step = 1; step <= 8; ++step)
+            drag.dragTo (centre.translated (0.0f, -20.0f * static_cast<float> (step)));
+        drag.releaseAt (centre.translated (0.0f, -160.0f));
+        return matter.getValue() - 0.5;
+    };
+
+    const auto plain = dragUp ({});
+    const auto fine = dragUp (juce::ModifierKeys::shiftModifier);
+    EXPECT_GT (plain, 0.1);
+    EXPECT_GT (fine, 0.0);
+    EXPECT_LT (fine, plain * 0.2);
+}
+
 TEST (EditorControls, HomeIsOneGesturePerCoordinate)
 {
     OpenEditor open;
