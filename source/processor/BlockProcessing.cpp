@@ -150,7 +150,14 @@ void TessaronProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     auto event = blockMidi.cbegin();
     const auto end = blockMidi.cend();
 
-    for (int i = 0; i < numSamples; ++i)
+    auto tickedSamples = numSamples;
+    if (restsThroughBlock (w))
+    {
+        passBlockAtRest (numSamples, c, w, host, scopeIndex);
+        tickedSamples = 0;
+    }
+
+    for (int i = 0; i < tickedSamples; ++i)
     {
         for (; event != end && (*event).samplePosition <= i; ++event)
         {

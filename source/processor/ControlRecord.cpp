@@ -66,3 +66,16 @@ tsr::Controls TessaronProcessor::controls() const noexcept
     c.vibrato = raw (P::vibrato);
     return c;
 }
+
+float TessaronProcessor::lastFiniteValue (const juce::String& id) const noexcept
+{
+    for (std::size_t i = 0; i < lastFiniteControls.size(); ++i)
+        if (id == kelo::parameterIds::controls[i])
+            return lastFiniteControls[i].load (std::memory_order_relaxed);
+
+    for (std::size_t j = 0; j < lastFiniteGenes.size(); ++j)
+        if (id == kelo::parameterIds::genes[j])
+            return lastFiniteGenes[j].load (std::memory_order_relaxed);
+
+    return 0.0f;
+}

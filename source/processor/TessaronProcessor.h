@@ -48,7 +48,13 @@ public:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     // The parameters' current values as a control record; any thread, no locks.
+    // A parameter a host holds at NaN or an infinity reads as its last finite
+    // value (see lastFiniteValue).
     [[nodiscard]] tsr::Controls controls() const noexcept;
+
+    // The value controls() last read for a parameter while it was finite (its
+    // default before that); 0 for an ID that names no parameter.
+    [[nodiscard]] float lastFiniteValue (const juce::String& id) const noexcept;
 
     // The live acid bank, read and written under the bank lock (message thread).
     [[nodiscard]] tsr::AcidBank getAcidBank() const;
@@ -121,6 +127,16 @@ private:
     void startSequenceVoice (int note) noexcept;
     void restartLoopVoice (int note, int channel, float velocity) noexcept;
     void resetClockIfSilent() noexcept;
+
+    // Whether the resting engine stays at rest through this block: no note-on
+    // in it and nothing else to sound. When something is, the engine wakes
+    // here, so that the whole block runs as a freshly prepared one would.
+    [[nodiscard]] bool restsThroughBlock (const tsr::Controls& w) noexcept;
+
+    // A block at rest: the buffer stays the silence it was cleared to, the
+    // events are handled in order and the scope takes its zeros.
+    void passBlockAtRest (int numSamples, const tsr::Controls& c, tsr::Controls& w, const HostPosition& host,
+                          std::int32_t& scopeIndex) noexcept;
 
     juce::ValueTree defaultState;
     std::array<std::atomic<float>*, tsr::numGenes> geneValues {};

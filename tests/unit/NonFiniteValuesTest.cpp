@@ -139,6 +139,31 @@ TEST (NonFiniteParameters, ReadAsTheLastFiniteValue)
     EXPECT_FLOAT_EQ (untouched.controls().core[7], gene);
 }
 
+// A session saved while a host holds a parameter at NaN keeps the value the
+// sound heard, so it reopens instead of being refused whole.
+TEST (NonFiniteParameters, LeaveASavedSessionLoadable)
+{
+    for (const auto& bad : nonFiniteValues)
+    {
+        SCOPED_TRACE (bad.name);
+        TessaronProcessor processor;
+        processor.parameters.getParameter ("bloom")->setValueNotifyingHost (0.8f);
+        processor.parameters.getParameter ("g7")->setValueNotifyingHost (0.3f);
+        EXPECT_FLOAT_EQ (processor.controls().bloom, 0.8f);
+        processor.parameters.getParameter ("bloom")->setValueNotifyingHost (bad.value);
+        processor.parameters.getParameter ("sync")->setValueNotifyingHost (bad.value);
+
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+
+        TessaronProcessor reopened;
+        reopened.parameters.getParameter ("g7")->setValueNotifyingHost (0.9f);
+        reopened.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        EXPECT_FLOAT_EQ (reopened.controls().bloom, std::isnan (bad.value) ? 0.8f : bad.value > 0 ? 1.0f : 0.0f);
+        EXPECT_FLOAT_EQ (reopened.controls().core[7], 0.3f);
+    }
+}
+
 // The last line of defence: a NaN planted where the engine keeps state is
 // heard as one silent block, counted, and the block after it plays.
 TEST (NonFiniteOutput, CostsOneSilentBlock)

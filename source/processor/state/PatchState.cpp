@@ -206,6 +206,13 @@ struct LayoutOrder
 juce::ValueTree TessaronProcessor::capturePatch()
 {
     auto tree = parameters.copyState();
+
+    // A host may hold a parameter at NaN or an infinity. The patch keeps the
+    // value the sound hears instead, so that the session or file still loads.
+    for (auto child : tree)
+        if (! std::isfinite (numberOf (child.getProperty ("value"))))
+            child.setProperty ("value", lastFiniteValue (child.getProperty ("id").toString()), nullptr);
+
     LayoutOrder order { parameters };
     tree.sort (order, nullptr, true);
     tree.appendChild (kelo::patch::sequenceTree (getAcidBank(), hostRun.load()), nullptr);
