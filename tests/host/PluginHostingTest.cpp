@@ -796,9 +796,7 @@ private:
 // at once (16 GB). Where that allocation fails, the wrapper writes the next child
 // through a null pointer. The state is refused or restored without a crash,
 // and the instrument plays afterwards.
-// Disabled until the JUCE patch bounds the children reserved by what the
-// private data can hold.
-TEST (Vst3State, DISABLED_SurvivesPrivateDataClaimingBillionsOfChildren)
+TEST (Vst3State, SurvivesPrivateDataClaimingBillionsOfChildren)
 {
     Loaded loaded;
     load (vst3, loaded);
