@@ -241,21 +241,23 @@ void renderGroup (VoiceLanes& l, const VoiceTerms& t, int base) noexcept
     const F8 detuneF = toFloat (detuneIncrement);
     const F8 fmDepth = (0.8f * level + 0.2f) * t.fmIndex;
 
+    // Each pass's phases, the second advanced from the first field by field
+    // (a whole-record copy would cost a block move every sample).
     Phases ph[2];
-    ph[0] = { loadD (l.phase + base), loadD (l.detunePhase + base), loadedMod, loadD (l.subPhase + base),
-              loadD (l.ringPhase + base), {} };
-    D8 chordIncrement[3] {};
+    ph[0].phase = loadD (l.phase + base);
+    ph[0].detune = loadD (l.detunePhase + base);
+    ph[0].mod = loadedMod;
+    ph[0].sub = loadD (l.subPhase + base);
+    ph[0].ring = loadD (l.ringPhase + base);
+    D8 chordIncrement[3];
     if (t.chord)
         for (int i = 0; i < 3; ++i)
         {
             chordIncrement[i] = minOf (splat (0.3), t.chordRatio[i] * d);
             ph[0].chord[i] = loadD (l.chordPhase[i] + base);
         }
-    for (int pass = 0; pass < 2; ++pass)
+    const auto advanceAll = [&] (Phases& p)
     {
-        auto& p = ph[pass];
-        if (pass == 1)
-            p = ph[0];
         advance (p.phase, d);
         advance (p.detune, detuneIncrement);
         advance (p.mod, modIncrement);
@@ -264,7 +266,17 @@ void renderGroup (VoiceLanes& l, const VoiceTerms& t, int base) noexcept
         if (t.chord)
             for (int i = 0; i < 3; ++i)
                 advance (p.chord[i], chordIncrement[i]);
-    }
+    };
+    advanceAll (ph[0]);
+    ph[1].phase = ph[0].phase;
+    ph[1].detune = ph[0].detune;
+    ph[1].mod = ph[0].mod;
+    ph[1].sub = ph[0].sub;
+    ph[1].ring = ph[0].ring;
+    if (t.chord)
+        for (int i = 0; i < 3; ++i)
+            ph[1].chord[i] = ph[0].chord[i];
+    advanceAll (ph[1]);
 
     D8 ms[2], sub[2], ring[2], fmD[2];
     sinBoth<fill> (twoPi * ph[0].mod, twoPi * ph[1].mod, ms[0], ms[1]);
