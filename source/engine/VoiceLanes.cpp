@@ -151,12 +151,14 @@ inline Filter stateVariable (F8 in, F8& ic1, F8& ic2, const float* c) noexcept
 // functions in one call (the first pass in the lower four lanes, the second in
 // the upper four), and one at most a quarter full does the same with its
 // double functions; SLEEF's results do not depend on the neighbouring lanes,
-// so every lane keeps its bits.
+// so every lane keeps its bits. A group of one voice packs four of its
+// double functions into one call.
 enum class Fill
 {
     full,
     half,
-    quarter
+    quarter,
+    single
 };
 
 // f (a) and f (b) for the two passes, packed into one call where the group's
@@ -164,7 +166,7 @@ enum class Fill
 template <Fill fill>
 inline void sinBoth (D8 a, D8 b, D8& ra, D8& rb) noexcept
 {
-    if constexpr (fill == Fill::quarter)
+    if constexpr (fill == Fill::quarter || fill == Fill::single)
     {
         const D4 r = Sleef_finz_sind4_u10avx2 (_mm256_permute2f128_pd (a.lo, b.lo, 0x20));
         ra = { r, a.hi };
@@ -175,6 +177,18 @@ inline void sinBoth (D8 a, D8 b, D8& ra, D8& rb) noexcept
         ra = sinD<fill == Fill::full> (a);
         rb = sinD<fill == Fill::full> (b);
     }
+}
+
+// The sines of the first lane of four groups in one call, each result
+// returned in its group's first lane (the other lanes are left unspecified).
+inline void sinFour (D8 a, D8 b, D8 c, D8 d, D8& ra, D8& rb, D8& rc, D8& rd) noexcept
+{
+    const D4 r = Sleef_finz_sind4_u10avx2 (
+        _mm256_permute2f128_pd (_mm256_unpacklo_pd (a.lo, b.lo), _mm256_unpacklo_pd (c.lo, d.lo), 0x20));
+    ra = { r, a.hi };
+    rb = { _mm256_permute4x64_pd (r, 1), b.hi };
+    rc = { _mm256_permute4x64_pd (r, 2), c.hi };
+    rd = { _mm256_permute4x64_pd (r, 3), d.hi };
 }
 
 template <Fill fill, typename Function>
@@ -279,9 +293,17 @@ void renderGroup (VoiceLanes& l, const VoiceTerms& t, int base) noexcept
     advanceAll (ph[1]);
 
     D8 ms[2], sub[2], ring[2], fmD[2];
-    sinBoth<fill> (twoPi * ph[0].mod, twoPi * ph[1].mod, ms[0], ms[1]);
-    sinBoth<fill> (twoPi * ph[0].sub, twoPi * ph[1].sub, sub[0], sub[1]);
-    sinBoth<fill> (twoPi * ph[0].ring, twoPi * ph[1].ring, ring[0], ring[1]);
+    constexpr bool single = fill == Fill::single;
+    if constexpr (single)
+        sinFour (twoPi * ph[0].mod, twoPi * ph[1].mod, twoPi * ph[0].sub, twoPi * ph[1].sub, ms[0], ms[1], sub[0], sub[1]);
+    else
+    {
+        sinBoth<fill> (twoPi * ph[0].mod, twoPi * ph[1].mod, ms[0], ms[1]);
+        sinBoth<fill> (twoPi * ph[0].sub, twoPi * ph[1].sub, sub[0], sub[1]);
+    }
+    // A single voice forms its ring sines beside the FM sines further on.
+    if (! single || t.weird)
+        sinBoth<fill> (twoPi * ph[0].ring, twoPi * ph[1].ring, ring[0], ring[1]);
 
     F8 feedback = loadF (l.feedback + base);
     F8 fm[2];
@@ -299,7 +321,11 @@ void renderGroup (VoiceLanes& l, const VoiceTerms& t, int base) noexcept
     {
         const F8 x0 = fmDepth * toFloat (ms[0]);
         const F8 x1 = fmDepth * toFloat (ms[1]);
-        sinBoth<fill> (twoPi * ph[0].phase + toDouble (x0), twoPi * ph[1].phase + toDouble (x1), fmD[0], fmD[1]);
+        if constexpr (single)
+            sinFour (twoPi * ph[0].phase + toDouble (x0), twoPi * ph[1].phase + toDouble (x1), twoPi * ph[0].ring,
+                     twoPi * ph[1].ring, fmD[0], fmD[1], ring[0], ring[1]);
+        else
+            sinBoth<fill> (twoPi * ph[0].phase + toDouble (x0), twoPi * ph[1].phase + toDouble (x1), fmD[0], fmD[1]);
         fm[0] = toFloat (fmD[0]);
         fm[1] = toFloat (fmD[1]);
         feedback = fm[1];
@@ -463,8 +489,10 @@ void renderVoiceLanes (VoiceLanes& lanes, const VoiceTerms& terms, int count) no
             renderGroup<Fill::full> (lanes, terms, base);
         else if (voices > VoiceLanes::width / 4)
             renderGroup<Fill::half> (lanes, terms, base);
-        else
+        else if (voices > 1)
             renderGroup<Fill::quarter> (lanes, terms, base);
+        else
+            renderGroup<Fill::single> (lanes, terms, base);
     }
 }
 
