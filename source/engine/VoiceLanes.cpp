@@ -496,10 +496,15 @@ void renderVoiceLanes (VoiceLanes& lanes, const VoiceTerms& terms, int count) no
     }
 }
 
-void tanhPair (float& left, float& right) noexcept
+void tanhOfSix (float& left, float& right, float* four) noexcept
 {
-    const __m128 both = Sleef_finz_tanhf4_u10avx2128 (_mm_setr_ps (left, right, 0.0f, 0.0f));
-    left = _mm_cvtss_f32 (both);
-    right = _mm_cvtss_f32 (_mm_shuffle_ps (both, both, 1));
+    const __m256 all = Sleef_finz_tanhf8_u10avx2 (_mm256_setr_ps (left, right, four[0], four[1], four[2], four[3], 0.0f, 0.0f));
+    alignas (32) float shaped[8];
+    _mm256_store_ps (shaped, all);
+    left = shaped[0];
+    right = shaped[1];
+    for (int i = 0; i < 4; ++i)
+        four[i] = shaped[2 + i];
 }
+
 } // namespace tsr
