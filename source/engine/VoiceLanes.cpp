@@ -214,12 +214,23 @@ struct Phases
     D8 chord[3];
 };
 
+// What a group leaves for the ladders and the final saturation: each pass's
+// signal into the ladder, the filtered output, the signal to saturate (the
+// ladder's when acid is on) and the ladder's coefficient.
+struct Pending
+{
+    F8 y[2];
+    F8 out[2];
+    F8 e[2];
+    F8 ladderCoef;
+};
+
 // The two passes of the oversampled core, with each pass's independent
 // functions formed side by side so their latencies overlap, and packed into
 // one call where the fill allows. Each lane's arithmetic is renderCore's, in
 // its order; only the interleaving of independent work differs.
 template <Fill fill>
-void renderGroup (VoiceLanes& l, const VoiceTerms& t, int base) noexcept
+void beginGroup (VoiceLanes& l, const VoiceTerms& t, int base, Pending& pending) noexcept
 {
     constexpr bool upper = fill == Fill::full;
     const F8 level = loadF (l.level + base);
@@ -407,48 +418,6 @@ void renderGroup (VoiceLanes& l, const VoiceTerms& t, int base) noexcept
         e[pass] = 1.6f * out[pass];
     }
 
-    F8 s0 = loadF (l.ladder[0] + base);
-    F8 s1 = loadF (l.ladder[1] + base);
-    F8 s2 = loadF (l.ladder[2] + base);
-    F8 s3 = loadF (l.ladder[3] + base);
-    F8 tanh0 {}, tanh1 {}, tanh2 {}, tanh3 {};
-    if (t.acid)
-    {
-        if (l.ladderTanhKnown[base / VoiceLanes::width])
-        {
-            tanh0 = loadF (l.ladderTanh[0] + base);
-            tanh1 = loadF (l.ladderTanh[1] + base);
-            tanh2 = loadF (l.ladderTanh[2] + base);
-            tanh3 = loadF (l.ladderTanh[3] + base);
-        }
-        else
-        {
-            tanh0 = tanh (s0);
-            tanh1 = tanh (s1);
-            tanh2 = tanh (s2);
-            tanh3 = tanh (s3);
-        }
-
-        for (int pass = 0; pass < 2; ++pass)
-        {
-            const F8 u = tanh (tanh (t.ladderDrive * y[pass] - t.ladderFeedback * s3));
-            s0 = s0 + (u - tanh0) * ladderCoef;
-            tanh0 = tanh (s0);
-            s1 = s1 + (tanh0 - tanh1) * ladderCoef;
-            tanh1 = tanh (s1);
-            s2 = s2 + (tanh1 - tanh2) * ladderCoef;
-            tanh2 = tanh (s2);
-            s3 = s3 + (tanh2 - tanh3) * ladderCoef;
-            tanh3 = tanh (s3);
-            e[pass] = ((t.ladderGain * s3 - out[pass]) * t.acidAmount + out[pass]) * 1.6f;
-        }
-    }
-
-    F8 shaped[2];
-    bothF<fill> (e[0], e[1], shaped[0], shaped[1], [] (F8 v) { return tanh (v); });
-    F8 sum = splat (0.0f) + shaped[0] * 0.5f;
-    sum = sum + shaped[1] * 0.5f;
-
     store (l.phase + base, ph[1].phase);
     store (l.detunePhase + base, ph[1].detune);
     store (l.modPhase + base, ph[1].mod);
@@ -458,17 +427,6 @@ void renderGroup (VoiceLanes& l, const VoiceTerms& t, int base) noexcept
         for (int i = 0; i < 3; ++i)
             store (l.chordPhase[i] + base, ph[1].chord[i]);
     store (l.feedback + base, feedback);
-    if (t.acid)
-    {
-        store (l.ladder[0] + base, s0);
-        store (l.ladder[1] + base, s1);
-        store (l.ladder[2] + base, s2);
-        store (l.ladder[3] + base, s3);
-        store (l.ladderTanh[0] + base, tanh0);
-        store (l.ladderTanh[1] + base, tanh1);
-        store (l.ladderTanh[2] + base, tanh2);
-        store (l.ladderTanh[3] + base, tanh3);
-    }
     store (l.filter[0] + base, ic1);
     store (l.filter[1] + base, ic2);
     store (l.formant[0] + base, fa1);
@@ -476,23 +434,120 @@ void renderGroup (VoiceLanes& l, const VoiceTerms& t, int base) noexcept
     store (l.formant[2] + base, fb1);
     store (l.formant[3] + base, fb2);
     __builtin_memcpy (l.noise + base, &ns, sizeof ns);
+    pending = { { y[0], y[1] }, { out[0], out[1] }, { e[0], e[1] }, ladderCoef };
+}
+
+// The acid ladders of every group, stage by stage across the groups: each
+// ladder is a serial chain of tanh, so two groups' chains run side by side.
+template <int groups>
+void ladders (VoiceLanes& l, const VoiceTerms& t, Pending* pending) noexcept
+{
+    F8 s[groups][4];
+    F8 th[groups][4];
+    for (int g = 0; g < groups; ++g)
+    {
+        const int base = g * VoiceLanes::width;
+        for (int k = 0; k < 4; ++k)
+            s[g][k] = loadF (l.ladder[k] + base);
+        if (l.ladderTanhKnown[g])
+            for (int k = 0; k < 4; ++k)
+                th[g][k] = loadF (l.ladderTanh[k] + base);
+        else
+            for (int k = 0; k < 4; ++k)
+                th[g][k] = tanh (s[g][k]);
+    }
+
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        F8 u[groups];
+        for (int g = 0; g < groups; ++g)
+            u[g] = tanh (t.ladderDrive * pending[g].y[pass] - t.ladderFeedback * s[g][3]);
+        for (int g = 0; g < groups; ++g)
+            u[g] = tanh (u[g]);
+        for (int k = 0; k < 4; ++k)
+        {
+            for (int g = 0; g < groups; ++g)
+                s[g][k] = s[g][k] + ((k == 0 ? u[g] : th[g][k - 1]) - th[g][k]) * pending[g].ladderCoef;
+            for (int g = 0; g < groups; ++g)
+                th[g][k] = tanh (s[g][k]);
+        }
+        for (int g = 0; g < groups; ++g)
+        {
+            const F8 out = pending[g].out[pass];
+            pending[g].e[pass] = ((t.ladderGain * s[g][3] - out) * t.acidAmount + out) * 1.6f;
+        }
+    }
+
+    for (int g = 0; g < groups; ++g)
+    {
+        const int base = g * VoiceLanes::width;
+        for (int k = 0; k < 4; ++k)
+        {
+            store (l.ladder[k] + base, s[g][k]);
+            store (l.ladderTanh[k] + base, th[g][k]);
+        }
+    }
+}
+
+// The final saturation of both passes and their sum.
+template <Fill fill>
+void finishGroup (VoiceLanes& l, int base, const Pending& pending) noexcept
+{
+    F8 shaped[2];
+    bothF<fill> (pending.e[0], pending.e[1], shaped[0], shaped[1], [] (F8 v) { return tanh (v); });
+    F8 sum = splat (0.0f) + shaped[0] * 0.5f;
+    sum = sum + shaped[1] * 0.5f;
     store (l.sum + base, sum);
+}
+
+[[nodiscard]] Fill fillOf (int voices) noexcept
+{
+    if (voices > VoiceLanes::width / 2)
+        return Fill::full;
+    if (voices > VoiceLanes::width / 4)
+        return Fill::half;
+    return voices > 1 ? Fill::quarter : Fill::single;
 }
 } // namespace
 
 void renderVoiceLanes (VoiceLanes& lanes, const VoiceTerms& terms, int count) noexcept
 {
-    for (int base = 0; base < count; base += VoiceLanes::width)
+    constexpr int maxGroups = VoiceLanes::capacity / VoiceLanes::width;
+    Pending pending[maxGroups];
+    Fill fills[maxGroups];
+    int groups = 0;
+    for (int base = 0; base < count; base += VoiceLanes::width, ++groups)
     {
-        const int voices = count - base;
-        if (voices > VoiceLanes::width / 2)
-            renderGroup<Fill::full> (lanes, terms, base);
-        else if (voices > VoiceLanes::width / 4)
-            renderGroup<Fill::half> (lanes, terms, base);
-        else if (voices > 1)
-            renderGroup<Fill::quarter> (lanes, terms, base);
-        else
-            renderGroup<Fill::single> (lanes, terms, base);
+        const Fill fill = fills[groups] = fillOf (count - base);
+        auto& p = pending[groups];
+        switch (fill)
+        {
+            case Fill::full: beginGroup<Fill::full> (lanes, terms, base, p); break;
+            case Fill::half: beginGroup<Fill::half> (lanes, terms, base, p); break;
+            case Fill::quarter: beginGroup<Fill::quarter> (lanes, terms, base, p); break;
+            case Fill::single: beginGroup<Fill::single> (lanes, terms, base, p); break;
+        }
+    }
+
+    if (terms.acid)
+    {
+        static_assert (maxGroups == 2);
+        if (groups == 2)
+            ladders<2> (lanes, terms, pending);
+        else if (groups == 1)
+            ladders<1> (lanes, terms, pending);
+    }
+
+    for (int g = 0; g < groups; ++g)
+    {
+        const int base = g * VoiceLanes::width;
+        switch (fills[g])
+        {
+            case Fill::full: finishGroup<Fill::full> (lanes, base, pending[g]); break;
+            case Fill::half: finishGroup<Fill::half> (lanes, base, pending[g]); break;
+            case Fill::quarter: finishGroup<Fill::quarter> (lanes, base, pending[g]); break;
+            case Fill::single: finishGroup<Fill::single> (lanes, base, pending[g]); break;
+        }
     }
 }
 
