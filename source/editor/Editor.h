@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceWatch.h"
 #include "EditorLayout.h"
 #include "LiquidField.h"
 #include "LiquidLook.h"
@@ -60,6 +61,8 @@ private:
     juce::Label nameLabel, infoLabel;
     juce::ValueTree history;
     float meterLevel = 0.0f;
+    // Only in the standalone application, which owns its audio device.
+    std::unique_ptr<DeviceWatch> deviceWatch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };
