@@ -56,13 +56,12 @@ DeviceWatch::~DeviceWatch()
 
 // The device is opened before the window: without one, say which device the
 // settings asked for. Without such a setting no device is the player's choice.
-void DeviceWatch::firstLook()
+void DeviceWatch::firstLook (juce::StandalonePluginHolder& holder)
 {
-    auto* holder = juce::StandalonePluginHolder::getInstance();
-    if (holder->deviceManager.getCurrentAudioDevice() != nullptr || holder->settings == nullptr)
+    if (holder.deviceManager.getCurrentAudioDevice() != nullptr || holder.settings == nullptr)
         return;
 
-    if (const auto saved = holder->settings->getXmlValue ("audioSetup"))
+    if (const auto saved = holder.settings->getXmlValue ("audioSetup"))
     {
         const auto name = saved->getStringAttribute ("audioOutputDeviceName");
         if (name.isNotEmpty())
@@ -77,7 +76,7 @@ void DeviceWatch::timerCallback()
         return;
 
     if (! std::exchange (looked, true))
-        firstLook();
+        firstLook (*holder);
 
     auto& manager = holder->deviceManager;
     auto* device = manager.getCurrentAudioDevice();
@@ -85,7 +84,6 @@ void DeviceWatch::timerCallback()
     {
         playingType = device->getTypeName();
         playingName = device->getName();
-        ticksStopped = 0;
         return;
     }
 
@@ -94,15 +92,9 @@ void DeviceWatch::timerCallback()
     if (device == nullptr || playingType.isEmpty())
         return;
 
-    // A second look before acting: JACK stops the device from its own thread,
-    // which must be done with it before it is closed here.
-    if (++ticksStopped < 2)
-        return;
-
     const auto message = deviceLostMessage (playingType, playingName);
     playingType.clear();
     playingName.clear();
-    ticksStopped = 0;
 
     // Closed, so that choosing the device again in the settings opens it
     // afresh rather than keeping the dead one.

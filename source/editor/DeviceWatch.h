@@ -2,6 +2,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace juce
+{
+class StandalonePluginHolder;
+}
+
 // The standalone application's audio device can stop under the instrument (a
 // JACK server that quits, an interface that is unplugged), or be missing when
 // the application starts (JACK chosen, no server running). JUCE's standalone
@@ -14,13 +19,12 @@ public:
 
 private:
     void timerCallback() override;
-    void firstLook();
+    void firstLook (juce::StandalonePluginHolder& holder);
 
     bool looked = false;
     // The device that played at the last look ("JACK", "system"); empty when
     // none has played since the last loss.
     juce::String playingType, playingName;
-    int ticksStopped = 0;
 
     JUCE_DECLARE_NON_COPYABLE (DeviceWatch)
 };

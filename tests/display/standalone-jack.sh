@@ -7,14 +7,22 @@
 # quits cleanly; started again without a server, it says the device is
 # missing.
 #
-#   standalone-jack.sh PATH/TO/KELO     (on a display: see on-virtual-display)
+#   standalone-jack.sh PATH/TO/KELO [PERIOD]    (on a display: see on-virtual-display)
+#
+# PERIOD is the server's buffer size, 512 frames unless a build too slow for
+# that deadline (ThreadSanitizer) asks for more.
 #
 # Exits 77 (skipped) only where JACK's server and tools are not installed
 # (./kelo installs them).
 set -euo pipefail
 
 app="$1"
-fail() { echo "standalone-jack: $*" >&2; exit 1; }
+period="${2:-512}"
+fail() {
+    echo "standalone-jack: $*" >&2
+    [ -s "${work:-}/app.log" ] && { echo "--- the application's output:" >&2; tail -n 60 "$work/app.log" >&2; }
+    exit 1
+}
 
 for tool in jackd jack_wait jack_lsp jack_rec python3; do
     command -v "$tool" >/dev/null || { echo "standalone-jack: $tool is not installed, skipped" >&2; exit 77; }
@@ -23,10 +31,28 @@ done
 home="$(mktemp -d)"
 work="$(mktemp -d)"
 server_pid="" app_pid="" recorder_pid=""
+
+# jackd registers itself in a table of at most eight servers that only a
+# clean exit, or a later server of the same name, clears: it is always asked
+# to stop, and killed only when it does not.
+stop_server() {
+    kill -TERM "$server_pid" 2>/dev/null || true
+    for _ in $(seq 50); do
+        kill -0 "$server_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -9 "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+    server_pid=""
+}
+
 cleanup() {
-    for pid in $recorder_pid $app_pid $server_pid; do
+    for pid in $recorder_pid $app_pid; do
         kill -9 "$pid" 2>/dev/null || true
     done
+    [ -z "$server_pid" ] || stop_server
+    # The semaphores libjack leaves behind for this server's clients.
+    rm -f /dev/shm/jack_sem.*"_${JACK_DEFAULT_SERVER:-none}_"*
     rm -rf "$home" "$work"
 }
 trap cleanup EXIT
@@ -88,12 +114,17 @@ quit_app() {
     [ "$status" -eq 0 ] || fail "the application quit with status $status: $(tail -n 20 "$work/app.log")"
 }
 
-# A server name of its own, so that tests side by side never meet; every JACK
-# program below reads it from the environment. No real-time scheduling: a
-# container or CI machine may not grant it, and the dummy driver needs none.
-export JACK_DEFAULT_SERVER="kelo-test-$$-$RANDOM"
+# A server name of its own, so that tests side by side never meet: the
+# virtual display's number, which no other running test has, and which later
+# runs reuse (so a server that had to be killed leaves no lasting entry in
+# jackd's table). Every JACK program below reads it from the environment. No
+# real-time scheduling: a container or CI machine may not grant it, and the
+# dummy driver needs none.
+display_number="${DISPLAY##*:}"
+display_number="${display_number%%.*}"
+export JACK_DEFAULT_SERVER="kelo-test-display-${display_number:-none}"
 export JACK_NO_AUDIO_RESERVATION=1
-jackd --no-realtime --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
+jackd --no-realtime --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p "$period" >"$work/jackd.log" 2>&1 &
 server_pid=$!
 jack_wait --wait --timeout 10 >>"$work/jackd.log" 2>&1 || fail "the JACK server did not start: $(tail -n 5 "$work/jackd.log")"
 
@@ -158,9 +189,7 @@ awk -v p="$peak_db" 'BEGIN { exit !(p > -40) }' || fail "the recording is silent
 
 # The server stops under the application: it keeps running and says so, and
 # quits cleanly once the player has read the message.
-kill -TERM "$server_pid"
-wait "$server_pid" 2>/dev/null || true
-server_pid=""
+stop_server
 answer_message "Audio device lost"
 kill -0 "$app_pid" 2>/dev/null || fail "the application died when the server stopped: $(tail -n 5 "$work/app.log")"
 echo "told: Audio device lost"
