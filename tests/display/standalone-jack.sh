@@ -97,9 +97,10 @@ answer_message() {
 }
 
 # The close button sits at the right end of the title bar; a click lost on a
-# busy machine is repeated.
+# busy machine is repeated every few seconds for up to a minute (a sanitizer
+# build takes its time to quit).
 quit_app() {
-    for attempt in $(seq 6); do
+    for attempt in $(seq 12); do
         xdotool mousemove --window "$window" $((width - 20)) 17 click 1
         for _ in $(seq 50); do
             kill -0 "$app_pid" 2>/dev/null || break 2
@@ -107,7 +108,7 @@ quit_app() {
         done
         echo "standalone-jack: still running 5 seconds after click $attempt"
     done
-    kill -0 "$app_pid" 2>/dev/null && fail "the application did not quit after clicks on its close button"
+    kill -0 "$app_pid" 2>/dev/null && fail "the application did not quit within a minute of clicks on its close button"
     local status=0
     wait "$app_pid" || status=$?
     app_pid=""
