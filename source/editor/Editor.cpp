@@ -157,6 +157,7 @@ void Editor::setUpButtons()
         processor.setPhysical ("y", 0.5f, true);
     };
     panicButton.onClick = [this] { processor.panicRequested.store (true); };
+    setUpActions();
     auditionButton.onClick = [this]
     {
         liquid.setAuditionEnabled (auditionButton.getToggleState());

@@ -6,6 +6,7 @@
 #include "LiquidLook.h"
 #include "PerformancePanel.h"
 #include "PresetBrowser.h"
+#include "SoundFileDialogs.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -34,6 +35,12 @@ public:
     // The liquid field, for fixing its animation state in a snapshot.
     [[nodiscard]] tsrui::LiquidField& field() noexcept { return liquid; }
 
+    // Opens the dialog that saves (true) or loads (false) a sound file.
+    void fileDialog (bool save);
+
+    // How the sound-file dialogs reach the player (native ones by default).
+    void setFileDialogs (FileDialogs replacement) { dialogs = std::move (replacement); }
+
 private:
     [[nodiscard]] EditorLayout currentLayout() const noexcept;
     [[nodiscard]] float meterWidth() const noexcept;
@@ -43,6 +50,13 @@ private:
     void showLibrary();
     void showKeyboard();
     void refreshKnobs();
+
+    // The one-slot history and the actions that record into it.
+    void setUpActions();
+    void record();
+    void undo();
+    void loadFactorySound (int index);
+    void fileChosen (bool save, const juce::File& file);
 
     TessaronProcessor& processor;
     LiquidLook look;
@@ -60,7 +74,9 @@ private:
     juce::ToggleButton auditionButton { "AUDITION" };
     juce::Label nameLabel, infoLabel;
     juce::ValueTree history;
+    std::unique_ptr<juce::FileChooser> chooser;
     float meterLevel = 0.0f;
+    FileDialogs dialogs = FileDialogs::native();
     // Only in the standalone application, which owns its audio device.
     std::unique_ptr<DeviceWatch> deviceWatch;
 

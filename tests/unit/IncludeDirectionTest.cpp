@@ -7,7 +7,7 @@
 
 namespace
 {
-const juce::File sourceRoot = juce::File (__FILE__).getParentDirectory().getParentDirectory().getParentDirectory().getChildFile ("source");
+const juce::File sourceRoot { KELO_SOURCE_ROOT };
 
 // Every #include line of the folder's files that names one of `forbidden`.
 juce::StringArray includesOf (const juce::String& folder, const juce::StringArray& forbidden)
