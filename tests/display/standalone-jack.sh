@@ -20,7 +20,9 @@ app="$1"
 period="${2:-512}"
 fail() {
     echo "standalone-jack: $*" >&2
-    [ -s "${work:-}/app.log" ] && { echo "--- the application's output:" >&2; tail -n 60 "$work/app.log" >&2; }
+    for log in app jackd; do
+        [ -s "${work:-}/$log.log" ] && { echo "--- $log's output:" >&2; tail -n 40 "$work/$log.log" >&2; }
+    done
     exit 1
 }
 
@@ -41,6 +43,7 @@ stop_server() {
         kill -0 "$server_pid" 2>/dev/null || break
         sleep 0.1
     done
+    kill -0 "$server_pid" 2>/dev/null && echo "standalone-jack: jackd still running 5 seconds after SIGTERM, killed" >&2
     kill -9 "$server_pid" 2>/dev/null || true
     wait "$server_pid" 2>/dev/null || true
     server_pid=""
