@@ -30,6 +30,12 @@ for tool in jackd jack_wait jack_lsp jack_rec python3; do
     command -v "$tool" >/dev/null || { echo "standalone-jack: $tool is not installed, skipped" >&2; exit 77; }
 done
 
+# libjack names its clients' sockets after the client alone, not the server,
+# so two of these tests at once (from two build folders) would take each
+# other's "KELO", "jackrec" and "lsp": they take turns.
+exec 9>/tmp/kelo-jack-test.lock
+flock -w 150 9 || { echo "standalone-jack: another JACK test held the lock for 150 seconds" >&2; exit 1; }
+
 home="$(mktemp -d)"
 work="$(mktemp -d)"
 server_pid="" app_pid="" recorder_pid=""
