@@ -32,7 +32,8 @@ done
 
 # libjack names its clients' sockets after the client alone, not the server,
 # so two of these tests at once (from two build folders) would take each
-# other's "KELO", "jackrec" and "lsp": they take turns.
+# other's "KELO", "jackrec" and "lsp": they take turns. The programs started
+# below do not inherit the lock, so none that outlives the test keeps it.
 exec 9>/tmp/kelo-jack-test.lock
 flock -w 150 9 || { echo "standalone-jack: another JACK test held the lock for 150 seconds" >&2; exit 1; }
 
@@ -83,7 +84,7 @@ start_app() {
   </VALUE>
 </PROPERTIES>
 EOF
-    HOME="$home" "$app" >>"$work/app.log" 2>&1 &
+    HOME="$home" "$app" >>"$work/app.log" 2>&1 9>&- &
     app_pid=$!
     window="$(timeout 20 xdotool search --sync --onlyvisible --name '^KELO$' | head -n 1)" \
         || fail "no window titled KELO within 20 seconds"
@@ -134,7 +135,7 @@ display_number="${DISPLAY##*:}"
 display_number="${display_number%%.*}"
 export JACK_DEFAULT_SERVER="kelo-test-display-${display_number:-none}"
 export JACK_NO_AUDIO_RESERVATION=1
-jackd --no-realtime --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p "$period" >"$work/jackd.log" 2>&1 &
+jackd --no-realtime --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p "$period" >"$work/jackd.log" 2>&1 9>&- &
 server_pid=$!
 jack_wait --wait --timeout 10 >>"$work/jackd.log" 2>&1 || fail "the JACK server did not start: $(tail -n 5 "$work/jackd.log")"
 
@@ -151,7 +152,7 @@ jack_lsp 2>/dev/null | grep -qx 'KELO:out_2' \
 
 # The recorder (client "jackrec") joins the graph and connects both outputs
 # to itself; it takes 8 seconds, time enough for the note on a busy machine.
-jack_rec -f "$work/take.wav" -d 8 -b 16 KELO:out_1 KELO:out_2 >"$work/rec.log" 2>&1 &
+jack_rec -f "$work/take.wav" -d 8 -b 16 KELO:out_1 KELO:out_2 >"$work/rec.log" 2>&1 9>&- &
 recorder_pid=$!
 for _ in $(seq 50); do
     jack_lsp -c KELO:out_2 2>/dev/null | grep -q '^ *jackrec:' && break
