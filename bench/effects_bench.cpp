@@ -28,11 +28,12 @@ struct FlushDenormals
 };
 
 // One block through the whole chain with every stage working.
-void effectsBlock (benchmark::State& state)
+void runEffects (benchmark::State& state, bool lanes)
 {
     auto fx = std::make_unique<tsr::Effects>();
     fx->prepare (48000.0);
     fx->reset();
+    fx->lanes = lanes && fx->lanes;
     tsr::Controls c;
     c.shatter = 0.4f;
     c.resonator = 0.6f;
@@ -54,7 +55,12 @@ void effectsBlock (benchmark::State& state)
     }
     state.SetItemsProcessed (state.iterations() * blockSize);
 }
+
+// The vector kernels where the processor has them, and their scalar twins.
+void effectsBlock (benchmark::State& state) { runEffects (state, true); }
+void effectsBlockScalar (benchmark::State& state) { runEffects (state, false); }
 BENCHMARK (effectsBlock);
+BENCHMARK (effectsBlockScalar);
 
 // One block of the legacy engine with all twelve slots sounding.
 void legacyBlock (benchmark::State& state)

@@ -108,6 +108,7 @@ void engineHeavy (benchmark::State& state) { runEngine (state, heavyRecord(), fa
 void legacyEngine (benchmark::State& state) { runEngine (state, legacyRecord(), true); }
 } // namespace
 
-BENCHMARK (engineDefault)->Arg (1)->Arg (12)->Arg (14)->Unit (benchmark::kMicrosecond);
+// The cost should grow with the sounding voices, not with the voice count.
+BENCHMARK (engineDefault)->Arg (1)->Arg (2)->Arg (4)->Arg (8)->Arg (12)->Arg (14)->Unit (benchmark::kMicrosecond);
 BENCHMARK (engineHeavy)->Arg (1)->Arg (12)->Arg (14)->Unit (benchmark::kMicrosecond);
 BENCHMARK (legacyEngine)->Arg (12)->Unit (benchmark::kMicrosecond);

@@ -19,7 +19,7 @@ Performance singleNote (int note, float velocity, double holdSeconds, double sam
     return { { { 0, juce::MidiMessage::noteOn (1, note, velocity) }, { off, juce::MidiMessage::noteOff (1, note) } }, off };
 }
 
-std::optional<Performance> readMidiFile (const juce::File& file, double sampleRate)
+std::optional<Performance> readMidiFile (const juce::File& file, double sampleRate, juce::String& whyNot)
 {
     juce::FileInputStream stream (file);
     if (! stream.openedOk())
@@ -28,6 +28,15 @@ std::optional<Performance> readMidiFile (const juce::File& file, double sampleRa
     juce::MidiFile midiFile;
     if (! midiFile.readFrom (stream, true))
         return std::nullopt;
+
+    // No ticks per quarter note, or no ticks per SMPTE frame: every tick
+    // would fall at an infinite time.
+    const auto division = static_cast<int> (midiFile.getTimeFormat());
+    if (division == 0 || (division < 0 && (division & 0xff) == 0))
+    {
+        whyNot = "its time division is 0";
+        return std::nullopt;
+    }
 
     midiFile.convertTimestampTicksToSeconds();
 

@@ -24,6 +24,7 @@ struct Performance
 [[nodiscard]] Performance singleNote (int note, float velocity, double holdSeconds, double sampleRate);
 
 // Every track of a Standard MIDI File merged, timed by the file's own tempo
-// map. Nothing when the file cannot be read as MIDI.
-[[nodiscard]] std::optional<Performance> readMidiFile (const juce::File& file, double sampleRate);
+// map. Nothing when the file cannot be read as MIDI; then `whyNot` says why
+// when the file parsed but cannot be timed.
+[[nodiscard]] std::optional<Performance> readMidiFile (const juce::File& file, double sampleRate, juce::String& whyNot);
 } // namespace kelo::cli

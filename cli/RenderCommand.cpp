@@ -146,9 +146,10 @@ Performance performanceFrom (const juce::ArgumentList& args, double sampleRate)
     if (const auto reason = whyNotRegular (midiFile); reason.isNotEmpty())
         failWith ("cannot read '" + *midi + "': " + reason, unreadableInput);
 
-    auto performance = readMidiFile (midiFile, sampleRate);
+    juce::String whyNot;
+    auto performance = readMidiFile (midiFile, sampleRate, whyNot);
     if (! performance.has_value())
-        failWith ("cannot read '" + *midi + "' as a Standard MIDI File", unreadableInput);
+        failWith ("cannot read '" + *midi + "' as a Standard MIDI File" + (whyNot.isEmpty() ? "" : ": " + whyNot), unreadableInput);
     return std::move (*performance);
 }
 

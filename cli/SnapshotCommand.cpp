@@ -5,20 +5,26 @@
 #include "SoundFileInput.h"
 
 #include "editor/Editor.h"
+#include "library/FactoryTable.h"
 #include "processor/TessaronProcessor.h"
 
 #include <iostream>
+#include <optional>
 
 namespace kelo::cli
 {
 namespace
 {
-constexpr auto usage = "snapshot [--sound N | --file PATH] [--set ID=VALUE]... [--size WxH] [--show library|perform|keys]...\n"
+constexpr auto usage = "snapshot [--sound N | --file PATH] [--set ID=VALUE]... [--size WxH]\n"
+                       "                  [--show library|perform|wheels|rhythm|acid|keys]... [--search TEXT] [--family N|NAME]\n"
                        "                  [--phase P] [--energy E] [--still] --out FILE.png";
 
 constexpr int minimumWidth = 900, maximumWidth = 1700;
 constexpr int minimumHeight = 650, maximumHeight = 1120;
 constexpr double longestPhase = 100000.0;
+
+// The performance panel's pages, in the order of its tabs.
+const juce::StringArray pageNames { "wheels", "rhythm", "acid" };
 
 juce::Rectangle<int> sizeFrom (const juce::ArgumentList& args)
 {
@@ -31,19 +37,59 @@ juce::Rectangle<int> sizeFrom (const juce::ArgumentList& args)
              parseInteger (parts[1], "the height of --size", minimumHeight, maximumHeight) };
 }
 
-juce::StringArray panelsFrom (const juce::ArgumentList& args)
+// What the window shows besides the field.
+struct View
 {
-    juce::StringArray panels;
+    bool library = false, perform = false, keys = false;
+    int page = -1; // a performance page, or the panel as it opens
+    std::optional<juce::String> search;
+    int family = -1; // all families
+};
+
+int familyFrom (const juce::String& text)
+{
+    // A number, or failing that a name.
+    const auto trimmed = text.trim();
+    if (juce::CharacterFunctions::isDigit (trimmed[0]) || trimmed.startsWithChar ('-') || trimmed.startsWithChar ('+'))
+        return parseInteger (text, "--family", 0, tsr::numCategories - 1);
+
+    const juce::StringArray names (tsr::categories.data(), tsr::numCategories);
+    for (int f = 0; f < names.size(); ++f)
+        if (names[f].equalsIgnoreCase (trimmed))
+            return f;
+    failUnknownName ("family", text, names);
+}
+
+View viewFrom (const juce::ArgumentList& args)
+{
+    static const juce::StringArray known { "library", "perform", "wheels", "rhythm", "acid", "keys" };
+
+    View view;
     for (const auto& panel : optionValues (args, "--show"))
     {
-        if (! juce::StringArray { "library", "perform", "keys" }.contains (panel))
-            failUnknownName ("panel", panel, { "library", "perform", "keys" });
-        panels.addIfNotAlreadyThere (panel);
+        if (! known.contains (panel))
+            failUnknownName ("panel", panel, known);
+
+        if (const auto page = pageNames.indexOf (panel); page >= 0)
+        {
+            if (view.page >= 0 && view.page != page)
+                failWith ("the performance panel shows one page at a time: show one of wheels, rhythm and acid", badArguments);
+            view.page = page;
+        }
+        view.library = view.library || panel == "library";
+        view.perform = view.perform || panel == "perform" || pageNames.contains (panel);
+        view.keys = view.keys || panel == "keys";
     }
 
-    if (panels.contains ("library") && panels.contains ("perform"))
-        failWith ("the library and the performance panel share their place: show one of them", badArguments);
-    return panels;
+    // A search or a family is only seen in the library, so either opens it.
+    view.search = optionValue (args, "--search");
+    if (const auto family = optionValue (args, "--family"))
+        view.family = familyFrom (*family);
+    view.library = view.library || view.search.has_value() || view.family >= 0;
+
+    if (view.library && view.perform)
+        failWith ("the library (also opened by --search and --family) and the performance panel share their place: show one of them", badArguments);
+    return view;
 }
 
 double numberIn (const juce::ArgumentList& args, const juce::String& option, double fallback, double highest)
@@ -80,13 +126,52 @@ void switchOn (juce::Component& root, const juce::String& buttonText)
             button->setToggleState (true, juce::sendNotificationSync);
 }
 
+// The first component below `root` with this name and type, or none.
+template <typename T>
+T* findNamed (juce::Component& root, const juce::String& name)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (auto* found = dynamic_cast<T*> (child); found != nullptr && child->getName() == name)
+            return found;
+        if (auto* found = findNamed<T> (*child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// Opens the panels as a player does: their buttons, the page's tab, typing
+// into the search box and choosing in the family box.
+void show (Editor& editor, const View& view)
+{
+    if (view.library)
+        switchOn (editor, "LIBRARY");
+    if (view.perform)
+        switchOn (editor, "PERFORM");
+    if (view.keys)
+        switchOn (editor, "KEYS");
+    if (auto* tabs = findNamed<juce::TabbedComponent> (editor, "performanceTabs"); tabs != nullptr && view.page >= 0)
+        tabs->setCurrentTabIndex (view.page);
+
+    // The box tells of a change through the message loop, which a snapshot
+    // does not run: its handler runs here instead.
+    if (auto* box = findNamed<juce::TextEditor> (editor, "presetSearch"); box != nullptr && view.search.has_value())
+    {
+        box->setText (*view.search, false);
+        if (box->onTextChange)
+            box->onTextChange();
+    }
+    if (auto* families = findNamed<juce::ComboBox> (editor, "presetCategory"); families != nullptr && view.family >= 0)
+        families->setSelectedId (view.family + 2, juce::sendNotificationSync);
+}
+
 void snapshot (const juce::ArgumentList& args)
 {
-    checkOptions (args, { "--still" }, { "--sound", "--file", "--set", "--size", "--show", "--phase", "--energy", "--out" });
-    checkAtMostOnce (args, { "--still", "--sound", "--file", "--size", "--phase", "--energy", "--out" });
+    checkOptions (args, { "--still" }, { "--sound", "--file", "--set", "--size", "--show", "--search", "--family", "--phase", "--energy", "--out" });
+    checkAtMostOnce (args, { "--still", "--sound", "--file", "--size", "--search", "--family", "--phase", "--energy", "--out" });
 
     const auto size = sizeFrom (args);
-    const auto panels = panelsFrom (args);
+    const auto view = viewFrom (args);
     const auto phase = numberIn (args, "--phase", 0.0, longestPhase);
     const auto energy = numberIn (args, "--energy", 0.0, 1.0);
     const auto target = outputFile (args);
@@ -100,9 +185,11 @@ void snapshot (const juce::ArgumentList& args)
     auto* editor = dynamic_cast<Editor*> (window.get());
     jassert (editor != nullptr);
 
+    // Visible as in a window, though in none: the pages refresh only what is
+    // shown.
+    editor->setVisible (true);
     editor->setSize (size.getWidth(), size.getHeight());
-    for (const auto& panel : panels)
-        switchOn (*editor, panel.toUpperCase());
+    show (*editor, view);
 
     editor->field().setMotion (phase, static_cast<float> (energy));
     if (args.containsOption ("--still"))
@@ -131,6 +218,6 @@ void snapshot (const juce::ArgumentList& args)
 
 juce::ConsoleApplication::Command snapshotCommand()
 {
-    return { "snapshot", usage, "Draws the editor window for a sound to a PNG file, no display needed", {}, snapshot };
+    return { "snapshot", usage, "Draws the editor window for a sound to a PNG file, with any panel or page open, no display needed", {}, snapshot };
 }
 } // namespace kelo::cli

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    const auto performance = kelo::cli::readMidiFile (scratch->holding (data, size), 48000.0);
+    juce::String whyNot;
+    const auto performance = kelo::cli::readMidiFile (scratch->holding (data, size), 48000.0, whyNot);
     if (! performance.has_value())
         return 0;
 

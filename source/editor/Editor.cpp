@@ -76,6 +76,16 @@ Editor::Editor (TessaronProcessor& p)
     infoLabel.setColour (juce::Label::textColourId, palette::muted);
     infoLabel.setJustificationType (juce::Justification::centred);
 
+    // The panels' grounds cover all but their rounded corners (the pages'
+    // 20 pixels, inside a 1-pixel border; the library's 12): the translucent
+    // pages leave the field a few per cent, the library nothing.
+    liquid.coveredArea = [this]
+    {
+        if (performance.isVisible())
+            return performance.getBounds().reduced (21);
+        return browser.isVisible() ? browser.getBounds().reduced (12) : juce::Rectangle<int>();
+    };
+
     // Typing on the computer keyboard keeps playing after a drag on the field.
     liquid.onRelease = [this]
     {
@@ -102,6 +112,7 @@ Editor::~Editor()
     // No layout during teardown, no preview note left sounding, and the look
     // leaves before any child that draws with it.
     performance.pages.onTabChanged = nullptr;
+    liquid.coveredArea = nullptr;
     processor.previewHeld.store (false);
     setLookAndFeel (nullptr);
 }
@@ -112,6 +123,7 @@ void Editor::setUpKeyboard()
     keyboard.setTitle ("Keyboard");
     keyboard.setAvailableRange (36, 96);
     keyboard.setLowestVisibleKey (48);
+    keyboard.setOctaveForMiddleC (4); // its C labels name notes as the acid page does
     keyboard.setWantsKeyboardFocus (true);
     keyboard.setColour (juce::MidiKeyboardComponent::whiteNoteColourId, juce::Colour (0xffc5cedb));
     keyboard.setColour (juce::MidiKeyboardComponent::blackNoteColourId, juce::Colour (0xff0d1520));

@@ -27,6 +27,10 @@ void setUpKnob (juce::Slider& knob, juce::Label& caption, const KnobIdentity& id
     knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 64, 19);
     knob.setTextValueSuffix (" %");
     knob.setScrollWheelEnabled (false);
+    // Shift (as well as JUCE's own Ctrl/Alt/Cmd) swaps to the slow, relative
+    // velocity drag, so the tooltips' "Shift drag for fine changes" holds.
+    knob.setVelocityModeParameters (1.0, 1, 0.0, true,
+                                    static_cast<juce::ModifierKeys::Flags> (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlAltCommandModifiers));
     knob.setDoubleClickReturnValue (true, parameter.convertFrom0to1 (parameter.getDefaultValue()));
     knob.setTooltip (identity.tooltip);
 

@@ -261,7 +261,19 @@ void LiquidField::timerCallback()
     flowPhase = next.phase;
     energy = next.energy;
     dirty = true;
-    repaint();
+
+    const auto covered = coveredArea ? coveredArea() : juce::Rectangle<int>();
+    framesSinceCoveredRepaint = (framesSinceCoveredRepaint + 1) % framesBetweenCoveredRepaints;
+    for (const auto& area : frameArea (getLocalBounds(), covered, framesSinceCoveredRepaint == 0))
+        repaint (area);
+}
+
+juce::RectangleList<int> LiquidField::frameArea (juce::Rectangle<int> field, juce::Rectangle<int> covered, bool underPanelToo)
+{
+    juce::RectangleList<int> area (field);
+    if (! underPanelToo)
+        area.subtract (covered);
+    return area;
 }
 
 void LiquidField::redrawPicture (const tsr::Controls& w, float physicalScale)

@@ -83,6 +83,18 @@ public:
     // Called at the end of every release.
     std::function<void()> onRelease;
 
+    // The part of the field an open panel hides all but a few per cent of,
+    // in the field's coordinates (empty when none), set by the window. While
+    // the field moves it repaints around that part on every frame and under
+    // it once a second: a panel over the field then redraws only where it
+    // changed, or along its edges.
+    std::function<juce::Rectangle<int>()> coveredArea;
+
+    // What one moving frame repaints: the whole field, or the field but the
+    // covered part.
+    [[nodiscard]] static juce::RectangleList<int> frameArea (juce::Rectangle<int> field, juce::Rectangle<int> covered, bool underPanelToo);
+    static constexpr int framesBetweenCoveredRepaints = 24; // once a second
+
 private:
     [[nodiscard]] tsr::Controls soundingControls() const;
     [[nodiscard]] static std::array<float, 8> keyOf (const tsr::Controls& w) noexcept;
@@ -114,6 +126,7 @@ private:
     double paintStarted = 0.0;      // when the last frame began, in ms
     double lastPaintEnd = 0.0;      // when it finished
     double lastPaintDuration = 0.0; // how long it took
+    int framesSinceCoveredRepaint = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LiquidField)
 };

@@ -1,7 +1,14 @@
 #include "PerformancePanel.h"
 
+#include "Palette.h"
+
 namespace tsrui
 {
+namespace
+{
+constexpr int tabBarDepth = 28;
+} // namespace
+
 PerformancePanel::Pages::Pages() : juce::TabbedComponent (juce::TabbedButtonBar::TabsAtTop)
 {
     setName ("performanceTabs");
@@ -18,8 +25,13 @@ PerformancePanel::PerformancePanel (TessaronProcessor& processor)
 {
     setName ("performancePanel");
 
-    pages.setTabBarDepth (28);
+    pages.setTabBarDepth (tabBarDepth);
     pages.setOutline (0);
+    // The tabs themselves are transparent over their strip: the page shown is
+    // the one whose name is lit.
+    auto& tabs = pages.getTabbedButtonBar();
+    tabs.setColour (juce::TabbedButtonBar::tabTextColourId, tsrui::dim);
+    tabs.setColour (juce::TabbedButtonBar::frontTextColourId, tsrui::green);
     pages.addTab ("WHEELS", juce::Colours::transparentBlack, &wheels, false);
     pages.addTab ("LOOP / ACID / STABS", juce::Colours::transparentBlack, &rhythm, false);
     pages.addTab ("ACID SEQUENCE", juce::Colours::transparentBlack, &acidPanel, false);
@@ -29,6 +41,14 @@ PerformancePanel::PerformancePanel (TessaronProcessor& processor)
 PerformancePanel::~PerformancePanel()
 {
     pages.onTabChanged = nullptr;
+}
+
+// The tab strip gets the pages' translucent ground, so that the tab names
+// stay readable over a bright field.
+void PerformancePanel::paint (juce::Graphics& g)
+{
+    g.setColour (tsrui::bg);
+    g.fillRoundedRectangle (pages.getBounds().removeFromTop (tabBarDepth).toFloat(), 10.0f);
 }
 
 void PerformancePanel::resized()

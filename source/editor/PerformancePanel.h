@@ -22,6 +22,7 @@ public:
     explicit PerformancePanel (TessaronProcessor& processor);
     ~PerformancePanel() override;
 
+    void paint (juce::Graphics& g) override;
     void resized() override;
 
     class Pages final : public juce::TabbedComponent

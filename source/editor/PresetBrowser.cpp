@@ -169,3 +169,12 @@ void PresetBrowser::resized()
     list.setBounds (7, 122, width - 14, height - 153);
     countLabel.setBounds (13, height - 27, width - 26, 20);
 }
+
+void PresetBrowser::visibilityChanged()
+{
+    // The first selection is made while the library is closed and has no
+    // size, and the player may have scrolled away before closing it: it
+    // opens on the current sound.
+    if (isVisible() && list.getSelectedRow() >= 0)
+        list.scrollToEnsureRowIsOnscreen (list.getSelectedRow());
+}

@@ -30,6 +30,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void visibilityChanged() override;
 
     // The colour a family's rows are marked with.
     [[nodiscard]] static juce::Colour familyColour (int family) noexcept;

@@ -137,8 +137,16 @@ void Rhythm::refresh()
     const Strip now { static_cast<int> (processor.displayStep.load()), c.pattern, sounding };
     if (now != strip)
     {
+        // While a pattern plays only the step moves: its old and new cells.
+        const auto stepOnly = now.pattern == strip.pattern && now.sounding == strip.sounding;
+        const auto before = strip.step;
         strip = now;
-        repaint (stripArea());
+        if (! stepOnly)
+            repaint (stripArea());
+        else
+            for (const auto step : { before, now.step })
+                if (juce::isPositiveAndBelow (step, 16))
+                    repaint (stepCell (step, getWidth(), getHeight()).getSmallestIntegerContainer().expanded (1));
     }
 }
 

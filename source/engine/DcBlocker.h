@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Maths.h"
 #include "Stereo.h"
 
 #include <cmath>
@@ -41,7 +42,7 @@ struct DcBlocker
     // corner of 0 Hz passes everything unchanged.
     void prepare (double rate, double corner = cornerHz) noexcept
     {
-        const auto tanG = std::tan (3.141592653589793 * corner / rate);
+        const auto tanG = maths::tan (3.141592653589793 * corner / rate);
         const auto damping = std::sqrt (2.0);
         const auto first = 1.0 / (1.0 + tanG * (tanG + damping));
         k = static_cast<float> (damping);
@@ -57,6 +58,13 @@ struct DcBlocker
     {
         left = {};
         right = {};
+    }
+
+    // Whether both channels' memories lie strictly within ±level.
+    [[nodiscard]] bool quieterThan (float level) const noexcept
+    {
+        const auto quiet = [level] (float x) { return std::abs (x) < level; };
+        return quiet (left.band) && quiet (left.low) && quiet (right.band) && quiet (right.low);
     }
 
     [[nodiscard]] Stereo process (Stereo in) noexcept

@@ -1,5 +1,7 @@
 #include "Effects.h"
 
+#include "Maths.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -38,6 +40,8 @@ void Effects::prepare (double rate)
     diffuserLeft.allocate (samplesFor (0.0067, sampleRate));
     diffuserRight.allocate (samplesFor (0.0091, sampleRate));
 
+    lanes = lanesAvailable();
+
     reset();
 }
 
@@ -61,6 +65,16 @@ void Effects::reset() noexcept
     echoDelay = 0.27f * sampleRate;
 }
 
+bool Effects::quieterThan (float level) const noexcept
+{
+    const auto quiet = [level] (float x) { return std::abs (x) < level; };
+    const auto lineQuiet = [level] (const DelayLine& line) { return line.quieterThan (level); };
+    return std::all_of (haloDamp.begin(), haloDamp.end(), quiet) && quiet (heldLeft) && quiet (heldRight)
+        && lineQuiet (echoLeft) && lineQuiet (echoRight) && lineQuiet (combLeft) && lineQuiet (combRight)
+        && std::all_of (haloLines.begin(), haloLines.end(), lineQuiet) && lineQuiet (diffuserLeft)
+        && lineQuiet (diffuserRight);
+}
+
 Stereo Effects::process (float inLeft, float inRight, const Controls& smoothed, const Genome& genes) noexcept
 {
     const float g8 = genes[8];
@@ -76,7 +90,7 @@ Stereo Effects::process (float inLeft, float inRight, const Controls& smoothed, 
     if (crushPhase >= 1.0f)
     {
         crushPhase -= std::floor (crushPhase);
-        const float q = std::exp2 (15.0f - (4.0f * g20 + 7.0f) * shatter);
+        const float q = maths::exp2 (15.0f - (4.0f * g20 + 7.0f) * shatter);
         heldLeft = std::round (inLeft * q) / q;
         heldRight = std::round (inRight * q) / q;
     }
@@ -89,8 +103,6 @@ Stereo Effects::process (float inLeft, float inRight, const Controls& smoothed, 
     const float cL = combLeft.read (combDelay);
     const float cR = combRight.read (1.021f * combDelay);
     const float feedback = 0.53f * g9 + 0.28f;
-    combLeft.push (std::tanh (feedback * cR + sL));
-    combRight.push (std::tanh (feedback * cL + sR));
     const float combMix = (0.75f * g19 + 0.25f) * smoothed.resonator * 0.85f;
     const float aL = sL + (0.9f * cL - sL) * combMix;
     const float aR = sR + (0.9f * cR - sR) * combMix;
@@ -100,38 +112,60 @@ Stereo Effects::process (float inLeft, float inRight, const Controls& smoothed, 
     if (echoPhase > twoPi)
         echoPhase -= twoPi;
     echoDelay += ((0.32f * g22 + 0.14f) * sampleRate - echoDelay) * 0.0005f;
-    const float eL = echoLeft.read (std::sin (echoPhase) * sampleRate * 0.002f + echoDelay);
-    const float eR = echoRight.read (1.37f * echoDelay + std::cos (echoPhase) * sampleRate * 0.002f);
+    const float eL = echoLeft.read (maths::sin (echoPhase) * sampleRate * 0.002f + echoDelay);
+    const float eR = echoRight.read (1.37f * echoDelay + maths::cos (echoPhase) * sampleRate * 0.002f);
     const float echoFeedback = 0.37f * g22 + 0.25f;
-    echoLeft.push (std::tanh (eR) * echoFeedback + aL);
-    echoRight.push (std::tanh (eL) * echoFeedback + aR);
+
+    // The combs' and the echo's saturators depend on none of each other's
+    // writes (the lines are apart), so they are formed together.
+    std::array<float, 4> saturated { feedback * cR + sL, feedback * cL + sR, eR, eL };
+    if (lanes)
+        saturateInLanes (saturated);
+    else
+        for (auto& x : saturated)
+            x = maths::tanh (x);
+    combLeft.push (saturated[0]);
+    combRight.push (saturated[1]);
+    echoLeft.push (saturated[2] * echoFeedback + aL);
+    echoRight.push (saturated[3] * echoFeedback + aR);
+
     const float echoMix = (0.7f * g22 + 0.3f) * smoothed.space;
     const float bL = aL + eL * echoMix * 0.72f;
     const float bR = aR + eR * echoMix * 0.72f;
 
-    // Halo: each line is read a full length back through its damping filter,
-    // then mixed back through a Hadamard matrix.
     const float damping = 0.48f * g8 + 0.14f;
+    const float haloFeedback = 0.19f * g21 + 0.69f;
+    const auto y = lanes ? haloInLanes (bL, bR, damping, haloFeedback) : halo (bL, bR, damping, haloFeedback);
+
+    const float haloMix = (0.75f * g21 + 0.25f) * smoothed.halo;
+    return { bL + y.left * haloMix * 1.8f, bR + y.right * haloMix * 1.8f };
+}
+
+Stereo Effects::halo (float bL, float bR, float damping, float feedback) noexcept
+{
+    // Each line is read a full length back through its damping filter, then
+    // mixed back through a Hadamard matrix.
     std::array<float, 4> d {};
     for (std::size_t n = 0; n < d.size(); ++n)
     {
         haloDamp[n] += (haloLines[n].oldest() - haloDamp[n]) * damping;
         d[n] = haloDamp[n];
     }
-    const float haloFeedback = 0.19f * g21 + 0.69f;
-    haloLines[0].push ((d[0] + d[1] + d[2] + d[3]) * 0.5f * haloFeedback + 0.32f * bL);
-    haloLines[1].push ((d[0] - d[1] + d[2] - d[3]) * 0.5f * haloFeedback + 0.32f * bR);
-    haloLines[2].push ((d[0] + d[1] - d[2] - d[3]) * 0.5f * haloFeedback + 0.23f * (bR + bL));
-    haloLines[3].push ((d[0] - d[1] - d[2] + d[3]) * 0.5f * haloFeedback + 0.23f * (bL - bR));
+    haloLines[0].push ((d[0] + d[1] + d[2] + d[3]) * 0.5f * feedback + 0.32f * bL);
+    haloLines[1].push ((d[0] - d[1] + d[2] - d[3]) * 0.5f * feedback + 0.32f * bR);
+    haloLines[2].push ((d[0] + d[1] - d[2] - d[3]) * 0.5f * feedback + 0.23f * (bR + bL));
+    haloLines[3].push ((d[0] - d[1] - d[2] + d[3]) * 0.5f * feedback + 0.23f * (bL - bR));
+    return diffuse (d);
+}
 
+Stereo Effects::diffuse (const std::array<float, 4>& d) noexcept
+{
     const float diffuseA = 0.5f * (d[0] + d[2]);
     const float yL = diffuserLeft.oldest() - 0.55f * diffuseA;
     diffuserLeft.push (diffuseA + 0.55f * yL);
     const float diffuseB = 0.5f * (d[1] + d[3]);
     const float yR = diffuserRight.oldest() - 0.55f * diffuseB;
     diffuserRight.push (diffuseB + 0.55f * yR);
-
-    const float haloMix = (0.75f * g21 + 0.25f) * smoothed.halo;
-    return { bL + yL * haloMix * 1.8f, bR + yR * haloMix * 1.8f };
+    return { yL, yR };
 }
 } // namespace tsr

@@ -28,15 +28,38 @@ struct Effects
     float combDelay = 0.0f;
     float echoDelay = 0.0f;
 
+    // Whether the four saturators run as one vector call and the halo's lines
+    // in lanes (AVX2 and FMA with SLEEF's fused maths, the same bits as the
+    // scalar forms); chosen in prepare, false for the scalar twins.
+    bool lanes = false;
+
+    // The processor and the maths family in force allow the lanes.
+    [[nodiscard]] static bool lanesAvailable() noexcept;
+
     // Sizes every line for the (already clamped) rate and resets the chain.
     void prepare (double rate);
 
     // Zeros every line and the scalar state without reallocating.
     void reset() noexcept;
 
+    // Whether every line and every scalar that carries signal lies strictly
+    // within ±level: with no input, nothing the chain holds could still be
+    // heard above it, whichever control is turned up.
+    [[nodiscard]] bool quieterThan (float level) const noexcept;
+
     // One stereo sample through the four stages; reads motion, space,
     // resonator, shatter and halo of the smoothed record and genes 8, 9, 19,
     // 20, 21 and 22 of the smoothed genome.
     [[nodiscard]] Stereo process (float inLeft, float inRight, const Controls& smoothed, const Genome& genes) noexcept;
+
+private:
+    // tanh of each of four values in place, in one vector call.
+    static void saturateInLanes (std::array<float, 4>& values) noexcept;
+
+    // The halo's lines, damping and feedback matrix, then its two diffusers:
+    // returns the diffusers' outputs. The lanes form gives the same bits.
+    [[nodiscard]] Stereo halo (float bL, float bR, float damping, float feedback) noexcept;
+    [[nodiscard]] Stereo haloInLanes (float bL, float bR, float damping, float feedback) noexcept;
+    [[nodiscard]] Stereo diffuse (const std::array<float, 4>& d) noexcept;
 };
 } // namespace tsr

@@ -1,9 +1,11 @@
 #include "Engine.h"
 
 #include "Hash.h"
+#include "Maths.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tsr
 {
@@ -17,19 +19,19 @@ constexpr float pi = 3.14159265f;
 // their last bits.
 [[nodiscard]] float smoothingCoefficient (double seconds, double sampleRate) noexcept
 {
-    return static_cast<float> (1.0 - std::exp (-1.0 / (seconds * sampleRate)));
+    return static_cast<float> (1.0 - maths::exp (-1.0 / (seconds * sampleRate)));
 }
 
 [[nodiscard]] float decayMultiplier (double seconds, double sampleRate) noexcept
 {
-    return static_cast<float> (std::exp (-1.0 / (seconds * sampleRate)));
+    return static_cast<float> (maths::exp (-1.0 / (seconds * sampleRate)));
 }
 
 // The state-variable filters run at twice the sample rate, hence 2·sr in the
 // prewarp.
 [[nodiscard]] std::array<float, 4> stateVariableCoefficients (float cutoff, float k, double sampleRate) noexcept
 {
-    const float g = std::tan (cutoff * pi / static_cast<float> (2.0 * sampleRate));
+    const float g = maths::tan (cutoff * pi / static_cast<float> (2.0 * sampleRate));
     const float a1 = 1.0f / (1.0f + g * (g + k));
     const float a2 = g * a1;
     const float a3 = g * a2;
@@ -56,10 +58,12 @@ void Engine::prepare (double rate)
     clockRate = sr;
 
     controlCoef = smoothingCoefficient (0.018, sr);
-    geneCoef = static_cast<float> (1.0 - std::exp (-32.0 / (0.022 * sr)));
+    geneCoef = static_cast<float> (1.0 - maths::exp (-32.0 / (0.022 * sr)));
     glideCoef = smoothingCoefficient (0.036, sr);
     quickAttackCoef = smoothingCoefficient (0.003, sr);
     quickReleaseMul = decayMultiplier (0.013, sr);
+
+    voicePath = bestVoicePath();
 
     legacy.prepare (sr);
     effects.prepare (sr);
@@ -92,6 +96,8 @@ void Engine::reset() noexcept
     lfoPhase = 0.0;
     noteCounter = 0;
     tickCount = 0;
+    resting = false;
+    quietSamples = 0;
 }
 
 void Engine::snap (const Controls& controls) noexcept
@@ -113,12 +119,12 @@ void Engine::refreshCoefficients() noexcept
     const float motion = smoothed.motion;
     const float bloom = smoothed.bloom;
 
-    modRatio = std::exp2 (5.0f * g[4] - 1.0f);
+    modRatio = maths::exp2 (5.0f * g[4] - 1.0f);
     fmIndex = (19.0f * alien + 4.0f) * (g[5] * g[5]);
     foldGain = (7.0f * alien + 1.0f) * g[6] + 1.0f;
-    detuneRatio = std::exp2 ((0.25f * g[15] + 0.1f * motion) / 12.0f);
+    detuneRatio = maths::exp2 ((0.25f * g[15] + 0.1f * motion) / 12.0f);
 
-    const float attackTime = (3.0f * (bloom * bloom) + 0.008f) * std::pow (g[11], 3.0f) + 0.001f;
+    const float attackTime = (3.0f * (bloom * bloom) + 0.008f) * maths::pow (g[11], 3.0f) + 0.001f;
     const float decayTime = 0.025f + 1.6f * (g[12] * g[12]);
     const float releaseTime = (3.4f * bloom + 0.12f) * (g[14] * g[14]) + 0.022f;
     attackCoef = smoothingCoefficient (static_cast<double> (attackTime), sampleRate);
@@ -127,7 +133,7 @@ void Engine::refreshCoefficients() noexcept
 
     tremoloDepth = (0.7f * motion + 0.3f) * g[17];
 
-    const float toneCutoff = 65.0f * std::pow (240.0f, g[8]) * std::exp2 (3.2f * (matter - 0.45f));
+    const float toneCutoff = 65.0f * maths::pow (240.0f, g[8]) * maths::exp2 (3.2f * (matter - 0.45f));
     toneFilter = stateVariableCoefficients (boundedCutoff (toneCutoff, sampleRate), 2.0f - 1.84f * clamp01 (g[9]), sampleRate);
     formantLow = stateVariableCoefficients (boundedCutoff (1100.0f * g[10] + 220.0f, sampleRate), 0.5648f, sampleRate);
     formantHigh = stateVariableCoefficients (boundedCutoff (2600.0f * g[10] + 850.0f, sampleRate), 0.67519987f, sampleRate);
@@ -138,6 +144,13 @@ Stereo Engine::tick (const Controls& controls) noexcept
     mode = controls.engine;
     if (mode == 0)
         return legacy.tick (tsrlegacy::Controls::from (controls));
+
+    if (resting)
+    {
+        if (staysAtRest (controls))
+            return {};
+        wake (controls);
+    }
 
     smoothTowards (smoothed.matter, controls.matter, controlCoef);
     smoothTowards (smoothed.alien, controls.alien, controlCoef);
@@ -177,23 +190,158 @@ Stereo Engine::tick (const Controls& controls) noexcept
 
     float left = 0.0f;
     float right = 0.0f;
-    for (auto& voice : voices)
+    const bool anyBusy = std::any_of (voices.begin(), voices.end(), [] (const Voice& v) { return v.note >= 0; });
+    if (anyBusy)
     {
-        if (voice.note < 0)
-            continue;
+        const auto terms = voiceTerms();
+        std::array<float, numVoices> outputs {};
+        renderVoices (terms, outputs);
 
-        const float v = render (voice);
-        if (voice.note < 0)
-            continue;
-
-        const float pan = std::sin (static_cast<float> (voice.note) * 1.73f + genes[15] * 5.3f) * 0.33f + 0.5f;
-        left += std::sqrt (1.0f - pan) * v;
-        right += std::sqrt (pan) * v;
+        for (std::size_t i = 0; i < voices.size(); ++i)
+        {
+            if (voices[i].note < 0)
+                continue;
+            const auto& pan = panOf (i);
+            left += pan.left * outputs[i];
+            right += pan.right * outputs[i];
+        }
     }
 
     const auto wet = dcBlocker.process (effects.process (left, right, smoothed, genes));
     const float gain = smoothed.gain;
-    return { std::tanh (wet.left * gain * 1.25f), std::tanh (wet.right * gain * 1.25f) };
+    float outLeft = wet.left * gain * 1.25f;
+    float outRight = wet.right * gain * 1.25f;
+    Stereo out;
+    if (voicePath == VoicePath::lanes)
+    {
+        tanhPair (outLeft, outRight);
+        out = { outLeft, outRight };
+    }
+    else
+    {
+        out = { maths::tanh (outLeft), maths::tanh (outRight) };
+    }
+    if (restWhenSilent)
+        listenForSilence (wet, out);
+    return out;
+}
+
+Engine::VoicePath Engine::bestVoicePath() noexcept
+{
+    return lanesAllowed.load (std::memory_order_relaxed) && voiceLanesSupported() && maths::family() == maths::Family::fused
+             ? VoicePath::lanes
+             : VoicePath::scalar;
+}
+
+void Engine::renderVoices (const VoiceTerms& terms, std::array<float, numVoices>& outputs) noexcept
+{
+    if (voicePath == VoicePath::lanes)
+    {
+        renderVoicesInLanes (terms, outputs);
+        return;
+    }
+
+    for (std::size_t i = 0; i < voices.size(); ++i)
+    {
+        auto& voice = voices[i];
+        if (voice.note < 0 || ! startSample (voice, terms))
+            continue;
+        outputs[i] = finishSample (voice, renderCore (voice, bentFrequency (voice), terms), terms);
+    }
+}
+
+void Engine::renderVoicesInLanes (const VoiceTerms& terms, std::array<float, numVoices>& outputs) noexcept
+{
+    std::array<std::size_t, numVoices> voiceOfLane {};
+    int count = 0;
+    auto& l = lanes;
+    for (auto& known : l.ladderTanhKnown)
+        known = true;
+    for (std::size_t i = 0; i < voices.size(); ++i)
+    {
+        auto& v = voices[i];
+        if (v.note < 0 || ! startSample (v, terms))
+            continue;
+
+        const auto k = static_cast<std::size_t> (count++);
+        voiceOfLane[k] = i;
+        l.bentHz[k] = bentFrequency (v);
+        l.note[k] = static_cast<double> (v.note);
+        l.glide[k] = static_cast<double> (v.glide);
+        l.phase[k] = v.phase;
+        l.detunePhase[k] = v.detunePhase;
+        l.modPhase[k] = v.modPhase;
+        l.subPhase[k] = v.subPhase;
+        l.ringPhase[k] = v.ringPhase;
+        l.level[k] = v.level;
+        // What the core leaves alone in this sample (chord, ladder) or only
+        // writes (the FM feedback without weirdness) need not travel.
+        if (terms.chord)
+            for (std::size_t c = 0; c < 3; ++c)
+                l.chordPhase[c][k] = v.chordPhase[c];
+        if (terms.weird)
+            l.feedback[k] = v.feedback;
+        if (terms.acid)
+        {
+            const auto& memo = ladderMemo[i];
+            for (std::size_t s = 0; s < 4; ++s)
+            {
+                l.ladder[s][k] = v.ladder[s];
+                l.ladderTanh[s][k] = memo.tanh[s];
+            }
+            if (std::memcmp (memo.stages.data(), v.ladder.data(), sizeof memo.stages) != 0)
+                l.ladderTanhKnown[k / VoiceLanes::width] = false;
+        }
+        l.filter[0][k] = v.filterState[0];
+        l.filter[1][k] = v.filterState[1];
+        for (std::size_t s = 0; s < 4; ++s)
+            l.formant[s][k] = v.formantState[s];
+        l.noise[k] = v.noiseState;
+    }
+
+    renderVoiceLanes (l, terms, count);
+
+    for (std::size_t k = 0; k < static_cast<std::size_t> (count); ++k)
+    {
+        auto& v = voices[voiceOfLane[k]];
+        v.phase = l.phase[k];
+        v.detunePhase = l.detunePhase[k];
+        v.modPhase = l.modPhase[k];
+        v.subPhase = l.subPhase[k];
+        v.ringPhase = l.ringPhase[k];
+        if (terms.chord)
+            for (std::size_t c = 0; c < 3; ++c)
+                v.chordPhase[c] = l.chordPhase[c][k];
+        v.feedback = l.feedback[k];
+        if (terms.acid)
+        {
+            auto& memo = ladderMemo[voiceOfLane[k]];
+            for (std::size_t s = 0; s < 4; ++s)
+            {
+                v.ladder[s] = l.ladder[s][k];
+                memo.stages[s] = v.ladder[s];
+                memo.tanh[s] = l.ladderTanh[s][k];
+            }
+        }
+        v.filterState[0] = l.filter[0][k];
+        v.filterState[1] = l.filter[1][k];
+        for (std::size_t s = 0; s < 4; ++s)
+            v.formantState[s] = l.formant[s][k];
+        v.noiseState = l.noise[k];
+        outputs[voiceOfLane[k]] = finishSample (v, l.sum[k], terms);
+    }
+}
+
+const Engine::Pan& Engine::panOf (std::size_t index) noexcept
+{
+    auto& pan = pans[index];
+    const auto note = voices[index].note;
+    if (pan.note != note || pan.g15 != genes[15])
+    {
+        const float p = maths::sin (static_cast<float> (note) * 1.73f + genes[15] * 5.3f) * 0.33f + 0.5f;
+        pan = { note, genes[15], std::sqrt (1.0f - p), std::sqrt (p) };
+    }
+    return pan;
 }
 
 void Engine::startVoice (Voice& voice, int note, int channel, float velocity) noexcept
@@ -259,7 +407,7 @@ void Engine::resetPatternClock() noexcept
 
 double Engine::noteFrequency (int note) noexcept
 {
-    return 440.0 * std::exp2 (static_cast<double> (note - 69) / 12.0);
+    return 440.0 * maths::exp2 (static_cast<double> (note - 69) / 12.0);
 }
 
 std::uint32_t Engine::noiseSeed (int note, std::uint64_t age) noexcept

@@ -7,8 +7,11 @@
 #include "Genome.h"
 #include "LegacyEngine.h"
 #include "Stereo.h"
+#include "VoiceLanes.h"
+#include "VoiceTerms.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <limits>
 
@@ -120,6 +123,36 @@ public:
     std::int32_t tickCount = 0;
     std::int32_t mode = 1; // 0 hands every tick to the legacy engine
 
+    // How the tick runs the voices: eight at a time in AVX2 lanes, or one by
+    // one through render's own core. Both give the same bits; prepare picks
+    // the lanes wherever the processor and the maths allow them. Tests may
+    // set it after prepare.
+    enum class VoicePath
+    {
+        lanes,
+        scalar,
+    };
+    VoicePath voicePath = VoicePath::scalar;
+
+    // Lanes where the processor has AVX2 and FMA and the maths are SLEEF's
+    // FMA forms (the lanes' functions give their bits, not the portable ones'),
+    // unless lanesAllowed was cleared.
+    [[nodiscard]] static VoicePath bestVoicePath() noexcept;
+
+    // Cleared, every engine prepared afterwards runs its voices one by one:
+    // for measuring the scalar path (kelo-bench --scalar-voices).
+    static inline std::atomic<bool> lanesAllowed { true };
+
+    // Silence costs nothing: once every voice has been free and the output and
+    // every effect state have stayed below silenceLevel for a second, the
+    // engine clears its sound to exact zero and rests, returning exact zeros
+    // without running, until a voice or a step clock is there to sound. It
+    // then wakes exactly as a freshly prepared engine would start.
+    static constexpr float silenceLevel = 1.0e-6f; // -120 dBFS
+    bool restWhenSilent = true; // false: runs on through silence, as reference renders do
+    bool resting = false;
+    std::int64_t quietSamples = 0; // samples the silence has lasted so far
+
     // Clamps the rate to 8000..192000 Hz, computes the fixed coefficients and
     // sizes every delay line. The only place the engine allocates.
     void prepare (double rate);
@@ -154,17 +187,76 @@ public:
     // Back to the first step: free position 0, no last step, no slide or tie.
     void resetPatternClock() noexcept;
 
+    // While resting: whether nothing in this record or the voices can sound,
+    // so that the engine may go on resting (the current engine is selected,
+    // every voice is free and no step clock runs).
+    [[nodiscard]] bool staysAtRest (const Controls& controls) const noexcept;
+
+    // Ends a rest: the smoothed state, genome and coefficients jump to the
+    // record, as when the engine was prepared.
+    void wake (const Controls& controls) noexcept;
+
     [[nodiscard]] static double noteFrequency (int note) noexcept;
+
+    // What every voice shares in the coming sample, formed once per tick.
+    [[nodiscard]] VoiceTerms voiceTerms() const noexcept;
+
+    // The per-voice steps around the oscillators: gate, envelope and glide
+    // (false when the voice has died away and was freed), the channel's bend
+    // applied to the note's frequency, and the output level of the core's sum.
+    [[nodiscard]] bool startSample (Voice& voice, const VoiceTerms& terms) noexcept;
+    [[nodiscard]] double bentFrequency (const Voice& voice) const noexcept;
+    [[nodiscard]] float finishSample (const Voice& voice, float sum, const VoiceTerms& terms) const noexcept;
+
+    // The oversampled core of one voice: pitch, oscillators, filters, ladder,
+    // both passes; returns the sum of the two passes.
+    [[nodiscard]] static float renderCore (Voice& voice, double bentHz, const VoiceTerms& terms) noexcept;
 
     // The xorshift seed a note-on gives a voice: never zero, the same for the
     // same note and stamp, different from one note-on to the next.
     [[nodiscard]] static std::uint32_t noiseSeed (int note, std::uint64_t age) noexcept;
 
 private:
+    // Each voice's place in the stereo field, kept until its note or g15
+    // changes.
+    struct Pan
+    {
+        std::int32_t note = -1;
+        float g15 = -1.0f;
+        float left = 0.0f;
+        float right = 0.0f;
+    };
+    std::array<Pan, numVoices> pans {};
+
+    VoiceLanes lanes {};
+
+    // Each voice's ladder stages as the lanes last left them, with their
+    // tanh, so the next sample need not recompute them. tanh (0) is 0.
+    struct LadderMemo
+    {
+        std::array<float, 4> stages {};
+        std::array<float, 4> tanh {};
+    };
+    std::array<LadderMemo, numVoices> ladderMemo {};
+
     void refreshCoefficients() noexcept;
+    [[nodiscard]] const Pan& panOf (std::size_t index) noexcept;
+
+    // Renders the voices that live through this sample into outputs, by voice
+    // path.
+    void renderVoices (const VoiceTerms& terms, std::array<float, numVoices>& outputs) noexcept;
+    void renderVoicesInLanes (const VoiceTerms& terms, std::array<float, numVoices>& outputs) noexcept;
 
     // No pattern runs: the step state every voice reads when the clock is idle.
     void publishIdleStep() noexcept;
     void runPatternClock (const Controls& controls) noexcept;
+
+    // Counts the quiet samples after a tick and rests when the second is full
+    // and the effects hold nothing audible any more.
+    void listenForSilence (Stereo wet, Stereo out) noexcept;
+
+    // What prepare and reset leave behind for the sound: free voices, cleared
+    // lines and filters, the clocks and phases at their start.
+    void rest() noexcept;
 };
 } // namespace tsr

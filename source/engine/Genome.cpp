@@ -2,6 +2,7 @@
 
 #include "Controls.h"
 #include "Hash.h"
+#include "Maths.h"
 #include "Species.h"
 
 #include <cmath>
@@ -33,7 +34,7 @@ Genome genome (const Controls& c) noexcept
     const float dx = c.x - 0.5f;
     const float dy = c.y - 0.5f;
 
-    float angle = std::atan2 (dy, dx) + 1.5707964f;
+    float angle = maths::atan2 (dy, dx) + 1.5707964f;
     if (angle < 0.0f)
         angle += 6.2831855f;
 
@@ -47,8 +48,8 @@ Genome genome (const Controls& c) noexcept
     const Genome a = speciesRow (k, c.seed);
     const Genome b = speciesRow (k2, c.seed);
 
-    const float r = std::fmin (1.0f, std::hypot (dx, dy) / 0.39f);
-    const float amount = std::pow (r, 0.72f) * clamp01 (c.depth);
+    const float r = std::fmin (1.0f, maths::hypot (dx, dy) / 0.39f);
+    const float amount = maths::pow (r, 0.72f) * clamp01 (c.depth);
 
     Genome g;
     for (std::size_t j = 0; j < g.size(); ++j)
@@ -64,7 +65,7 @@ Genome genome (const Controls& c) noexcept
                 continue;
 
             const float n = unitDraw (c.seed, k + 48, j + 1);
-            const float wave = std::sin (static_cast<float> (j + 1) * 1.71f + t * 2.3f + amount * 7.1f);
+            const float wave = maths::sin (static_cast<float> (j + 1) * 1.71f + t * 2.3f + amount * 7.1f);
             auto& gene = g[static_cast<std::size_t> (j)];
             gene = clamp01 (((n - 0.5f) * 1.2f + wave * 0.22f) * u + gene);
         }

@@ -2,6 +2,7 @@
 
 #include "Controls.h"
 #include "Hash.h"
+#include "Maths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,10 +70,10 @@ std::array<float, 6> Engine::moleculeOf (float x, float y, std::int32_t seed) no
     for (int j = 0; j < 8; ++j)
     {
         const double theta = static_cast<double> (j) * twoPi / 8.0 - pi / 2.0;
-        const auto px = static_cast<float> (std::cos (theta) * 0.39 + 0.5);
-        const auto py = static_cast<float> (std::sin (theta) * 0.39 + 0.5);
+        const auto px = static_cast<float> (tsr::maths::cos (theta) * 0.39 + 0.5);
+        const auto py = static_cast<float> (tsr::maths::sin (theta) * 0.39 + 0.5);
         const float d = (x - px) * (x - px) + 0.018f + (y - py) * (y - py);
-        weights[static_cast<std::size_t> (j)] = 1.0f / std::pow (d, 2.0f);
+        weights[static_cast<std::size_t> (j)] = 1.0f / tsr::maths::pow (d, 2.0f);
     }
 
     float total = 0.0f;
@@ -94,7 +95,7 @@ tsr::Stereo Engine::tick (const Controls& c) noexcept
 {
     const double sr = sampleRate;
 
-    const auto follow = static_cast<float> (1.0 - std::exp (-1.0 / (0.025 * sr)));
+    const auto follow = static_cast<float> (1.0 - tsr::maths::exp (-1.0 / (0.025 * sr)));
     const std::array<float, 8> targets { c.x, c.y, c.matter, c.alien, c.motion, c.bloom, c.space, c.gain };
     for (std::size_t i = 0; i < smoothed.size(); ++i)
         smoothed[i] += (targets[i] - smoothed[i]) * follow;
@@ -121,10 +122,10 @@ tsr::Stereo Engine::tick (const Controls& c) noexcept
     if (lfoPhase > twoPi)
         lfoPhase -= twoPi;
 
-    const auto attackCoef = 1.0 - std::exp (-1.0 / (static_cast<double> (1.6f * (bloom * bloom) + 0.003f) * sr));
-    const auto releaseMul = static_cast<float> (std::exp (-1.0 / (static_cast<double> (2.8f * bloom + 0.035f) * sr)));
+    const auto attackCoef = 1.0 - tsr::maths::exp (-1.0 / (static_cast<double> (1.6f * (bloom * bloom) + 0.003f) * sr));
+    const auto releaseMul = static_cast<float> (tsr::maths::exp (-1.0 / (static_cast<double> (2.8f * bloom + 0.035f) * sr)));
     const float cutoff = std::min (15000.0f * (matter * matter) + 250.0f, static_cast<float> (0.2 * sr));
-    const auto toneCoef = static_cast<float> (1.0 - std::exp (-twoPi * static_cast<double> (cutoff) / sr));
+    const auto toneCoef = static_cast<float> (1.0 - tsr::maths::exp (-twoPi * static_cast<double> (cutoff) / sr));
     const double ratio = static_cast<double> (molecule[1] * alien) * 2.7
                        + (static_cast<double> (std::round (5.0f * molecule[0])) + 1.0);
     const auto fmDepth = static_cast<double> ((4.0f * molecule[2] + 0.12f) * matter * (0.35f + alien));
@@ -159,8 +160,8 @@ tsr::Stereo Engine::tick (const Controls& c) noexcept
         }
 
         const float semitones = static_cast<float> (slot.note - 69) + (channelOk ? bend[channelIndex] : 0.0f);
-        const double frequency = std::pow (2.0, static_cast<double> (semitones) / 12.0) * 440.0
-                               * (1.0 + 0.004 * static_cast<double> (motion) * std::sin (static_cast<double> (slot.note) + lfoPhase));
+        const double frequency = tsr::maths::pow (2.0, static_cast<double> (semitones) / 12.0) * 440.0
+                               * (1.0 + 0.004 * static_cast<double> (motion) * tsr::maths::sin (static_cast<double> (slot.note) + lfoPhase));
 
         slot.phase += std::min (maxFrequency, frequency) * twoPi / sr;
         if (slot.phase > twoPi)
@@ -169,16 +170,16 @@ tsr::Stereo Engine::tick (const Controls& c) noexcept
         if (slot.modPhase > twoPi)
             slot.modPhase -= twoPi;
 
-        const double opC = std::sin (slot.modPhase);
-        const double opD = std::sin (opC * fmDepth + slot.phase);
-        const double opE = std::sin (0.5 * slot.modPhase);
-        const double opF = std::sin (static_cast<double> (molecule[3]) * opE + 2.0 * slot.phase);
+        const double opC = tsr::maths::sin (slot.modPhase);
+        const double opD = tsr::maths::sin (opC * fmDepth + slot.phase);
+        const double opE = tsr::maths::sin (0.5 * slot.modPhase);
+        const double opF = tsr::maths::sin (static_cast<double> (molecule[3]) * opE + 2.0 * slot.phase);
 
         const float g = (1.0f - blend) * static_cast<float> (opD) + static_cast<float> (opF) * molecule[4] * matter;
-        const float h = std::sin (foldDrive * g);
+        const float h = tsr::maths::sin (foldDrive * g);
         slot.tone += (h * alien * 0.7f + g * (1.0f - 0.7f * alien) - slot.tone) * toneCoef;
 
-        const float p = 0.5f + std::sin (static_cast<float> (slot.note) * 1.7f + 6.0f * molecule[5]) * 0.36f;
+        const float p = 0.5f + tsr::maths::sin (static_cast<float> (slot.note) * 1.7f + 6.0f * molecule[5]) * 0.36f;
         const float v = slot.level * slot.tone * slot.velocity * 0.095f;
         left += std::sqrt (1.0f - p) * v;
         right += std::sqrt (p) * v;
@@ -199,8 +200,8 @@ tsr::Stereo Engine::tick (const Controls& c) noexcept
         write = static_cast<std::uint32_t> ((write + 1) % nL);
     }
 
-    return { std::tanh ((a * space * 0.8f + left * (1.0f - 0.25f * space)) * gain),
-             std::tanh ((b * space * 0.8f + right * (1.0f - 0.25f * space)) * gain) };
+    return { tsr::maths::tanh ((a * space * 0.8f + left * (1.0f - 0.25f * space)) * gain),
+             tsr::maths::tanh ((b * space * 0.8f + right * (1.0f - 0.25f * space)) * gain) };
 }
 
 void Engine::noteOn (int note, int channel, float velocity) noexcept

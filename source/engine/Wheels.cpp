@@ -1,6 +1,7 @@
 #include "Wheels.h"
 
 #include "Hash.h"
+#include "Maths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,8 +31,8 @@ void flood (Controls& c, float amount) noexcept
 
 void placeOnRing (Controls& c, float direction, float radius) noexcept
 {
-    c.x = std::cos (direction) * radius * ringRadius + 0.5f;
-    c.y = std::sin (direction) * radius * ringRadius + 0.5f;
+    c.x = maths::cos (direction) * radius * ringRadius + 0.5f;
+    c.y = maths::sin (direction) * radius * ringRadius + 0.5f;
 }
 
 void routePitch (Controls& c, float p) noexcept
@@ -52,18 +53,18 @@ void routeMod (Controls& c, float m) noexcept
 {
     const float dx = c.x - 0.5f;
     const float dy = c.y - 0.5f;
-    const float r = std::min (1.0f, std::hypot (dx, dy) / ringRadius);
+    const float r = std::min (1.0f, maths::hypot (dx, dy) / ringRadius);
 
     switch (c.modRoute)
     {
         case 0:
         {
-            const float direction = r < 0.01f ? seededDirection (c.seed) : std::atan2 (dy, dx);
+            const float direction = r < 0.01f ? seededDirection (c.seed) : maths::atan2 (dy, dx);
             placeOnRing (c, direction, r + (1.0f - r) * m);
             break;
         }
         case 1:
-            placeOnRing (c, std::atan2 (dy, dx) + m * twoPi, std::max (0.15f, r));
+            placeOnRing (c, maths::atan2 (dy, dx) + m * twoPi, std::max (0.15f, r));
             break;
         case 2: c.alien = clamp01 (c.alien + 0.8f * m); break;
         case 3: c.matter = clamp01 (c.matter + 0.8f * m); break;

@@ -145,11 +145,19 @@ void TessaronProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
     auto scopeIndex = scopePosition.load();
     float peak = 0.0f;
+    bool finite = true;
 
     auto event = blockMidi.cbegin();
     const auto end = blockMidi.cend();
 
-    for (int i = 0; i < numSamples; ++i)
+    auto tickedSamples = numSamples;
+    if (restsThroughBlock (w))
+    {
+        passBlockAtRest (numSamples, c, w, host, scopeIndex);
+        tickedSamples = 0;
+    }
+
+    for (int i = 0; i < tickedSamples; ++i)
     {
         for (; event != end && (*event).samplePosition <= i; ++event)
         {
@@ -171,10 +179,14 @@ void TessaronProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         }
 
         peak = std::max ({ peak, std::abs (out.left), std::abs (out.right) });
+        finite &= std::isfinite (out.left) & std::isfinite (out.right);
 
         if (i % 32 == 0)
             scope[static_cast<std::size_t> (scopeIndex++ % scopeSize)].store ((out.left + out.right) * 0.5f, std::memory_order_relaxed);
     }
+
+    if (! finite)
+        silenceBlock (buffer, c);
 
     const auto& sequenceVoice = engine.voices[tsr::Engine::sequenceVoice];
     patternVoiceActive = ! acidThisBlock && sequenceVoice.held;
@@ -182,7 +194,7 @@ void TessaronProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     displayStep = loopThisBlock && ! sequenceVoice.held ? -1 : engine.stepIndex;
 
     scopePosition = scopeIndex % scopeSize;
-    outputPeak = peak;
+    outputPeak = finite ? peak : 0.0f;
 
     if (engine.mode != 0)
     {
@@ -197,6 +209,21 @@ void TessaronProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     }
 
     midi.clear();
+}
+
+void TessaronProcessor::silenceBlock (juce::AudioBuffer<float>& buffer, const tsr::Controls& c) noexcept
+{
+    // Whatever let a non-finite sample through (a state no sound was meant to
+    // reach, chaotic weirdness), the voices, effects and smoothers would keep
+    // it for good. The block goes out silent and the engine starts clean on
+    // the current sound, so the next block plays.
+    buffer.clear();
+    for (auto& sample : scope)
+        sample.store (0.0f, std::memory_order_relaxed);
+
+    engine.reset();
+    engine.snap (c);
+    ++nonFiniteBlocks;
 }
 
 void TessaronProcessor::handleMidiEvent (const juce::MidiMessage& message, int sampleIndex, int numSamples,

@@ -1,11 +1,35 @@
 #include "ParameterLayout.h"
 #include "TessaronProcessor.h"
 
+#include <cmath>
+
+namespace
+{
+// Automation curves, buggy hosts and control-surface scripts do send NaN or
+// an infinity, and the framework keeps what it is given. The sound reads such
+// a value as the parameter's last finite one, so it never reaches the
+// smoothers, the voices or the effects, whose state would keep it.
+float finiteValue (const std::atomic<float>& value, std::atomic<float>& lastFinite) noexcept
+{
+    const auto v = value.load();
+    if (std::isfinite (v))
+    {
+        lastFinite.store (v, std::memory_order_relaxed);
+        return v;
+    }
+    return lastFinite.load (std::memory_order_relaxed);
+}
+} // namespace
+
 tsr::Controls TessaronProcessor::controls() const noexcept
 {
     using P = kelo::parameterIds::Control;
 
-    const auto raw = [this] (P c) { return controlValues[static_cast<std::size_t> (c)]->load(); };
+    const auto raw = [this] (P c)
+    {
+        const auto i = static_cast<std::size_t> (c);
+        return finiteValue (*controlValues[i], lastFiniteControls[i]);
+    };
     const auto whole = [&raw] (P c) { return static_cast<std::int32_t> (raw (c)); };
 
     tsr::Controls c;
@@ -25,7 +49,7 @@ tsr::Controls TessaronProcessor::controls() const noexcept
     c.engine = whole (P::engine);
 
     for (std::size_t j = 0; j < c.core.size(); ++j)
-        c.core[j] = geneValues[j]->load();
+        c.core[j] = finiteValue (*geneValues[j], lastFiniteGenes[j]);
 
     c.weird = raw (P::weird);
     c.acid = raw (P::acid);
@@ -41,4 +65,17 @@ tsr::Controls TessaronProcessor::controls() const noexcept
     c.modDepth = raw (P::modDepth);
     c.vibrato = raw (P::vibrato);
     return c;
+}
+
+float TessaronProcessor::lastFiniteValue (const juce::String& id) const noexcept
+{
+    for (std::size_t i = 0; i < lastFiniteControls.size(); ++i)
+        if (id == kelo::parameterIds::controls[i])
+            return lastFiniteControls[i].load (std::memory_order_relaxed);
+
+    for (std::size_t j = 0; j < lastFiniteGenes.size(); ++j)
+        if (id == kelo::parameterIds::genes[j])
+            return lastFiniteGenes[j].load (std::memory_order_relaxed);
+
+    return 0.0f;
 }

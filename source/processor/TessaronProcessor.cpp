@@ -20,10 +20,16 @@ TessaronProcessor::TessaronProcessor()
       parameters (*this, nullptr, stateType, layout())
 {
     for (std::size_t j = 0; j < geneValues.size(); ++j)
+    {
         geneValues[j] = parameters.getRawParameterValue (kelo::parameterIds::genes[j]);
+        lastFiniteGenes[j] = geneValues[j]->load();
+    }
 
     for (std::size_t i = 0; i < controlValues.size(); ++i)
+    {
         controlValues[i] = parameters.getRawParameterValue (kelo::parameterIds::controls[i]);
+        lastFiniteControls[i] = controlValues[i]->load();
+    }
 
     defaultState = parameters.copyState();
     blockMidi.ensureSize (maximumBlockMidiBytes);

@@ -48,7 +48,13 @@ public:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     // The parameters' current values as a control record; any thread, no locks.
+    // A parameter a host holds at NaN or an infinity reads as its last finite
+    // value (see lastFiniteValue).
     [[nodiscard]] tsr::Controls controls() const noexcept;
+
+    // The value controls() last read for a parameter while it was finite (its
+    // default before that); 0 for an ID that names no parameter.
+    [[nodiscard]] float lastFiniteValue (const juce::String& id) const noexcept;
 
     // The live acid bank, read and written under the bank lock (message thread).
     [[nodiscard]] tsr::AcidBank getAcidBank() const;
@@ -108,6 +114,7 @@ private:
     void releaseNote (int note, int channel) noexcept;
     void updateBend (int channelIndex, const tsr::Controls& c) noexcept;
     void publishWheels() noexcept;
+    void silenceBlock (juce::AudioBuffer<float>& buffer, const tsr::Controls& c) noexcept;
 
     // The sequencer and the clock, once per block (and again at an all-notes-off).
     void runSequencer (const tsr::Controls& c, bool restart, const HostPosition& host);
@@ -121,9 +128,24 @@ private:
     void restartLoopVoice (int note, int channel, float velocity) noexcept;
     void resetClockIfSilent() noexcept;
 
+    // Whether the resting engine stays at rest through this block: no note-on
+    // in it and nothing else to sound. When something is, the engine wakes
+    // here, so that the whole block runs as a freshly prepared one would.
+    [[nodiscard]] bool restsThroughBlock (const tsr::Controls& w) noexcept;
+
+    // A block at rest: the buffer stays the silence it was cleared to, the
+    // events are handled in order and the scope takes its zeros.
+    void passBlockAtRest (int numSamples, const tsr::Controls& c, tsr::Controls& w, const HostPosition& host,
+                          std::int32_t& scopeIndex) noexcept;
+
     juce::ValueTree defaultState;
     std::array<std::atomic<float>*, tsr::numGenes> geneValues {};
     std::array<std::atomic<float>*, 28> controlValues {};
+
+    // Each parameter's last finite value as controls() read it, starting at
+    // the defaults: what the sound hears while a host holds a parameter at NaN.
+    mutable std::array<std::atomic<float>, tsr::numGenes> lastFiniteGenes {};
+    mutable std::array<std::atomic<float>, 28> lastFiniteControls {};
     std::array<float, numChannels> pitchWheel {};
     std::array<float, numChannels> modWheel {};
     std::int32_t pitchChannel = 0;
@@ -179,6 +201,10 @@ public:
     std::atomic<std::int32_t> displayRoot { 36 };
     std::atomic<std::int32_t> activeVoiceCount { 0 };
     std::atomic<std::int32_t> scopePosition { 0 };
+
+    // Blocks written as silence because the engine produced a non-finite
+    // sample, each followed by a reset of the engine (audio thread writes).
+    std::atomic<std::uint32_t> nonFiniteBlocks { 0 };
 
     // Ring of output samples for the editor, one in 32.
     std::array<std::atomic<float>, scopeSize> scope {};

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The standalone application on a real X display, driven by real X input: a
 # window titled "KELO" of the editor's size appears within a few seconds,
-# keeps running while the liquid field animates and is dragged, and quits
-# cleanly when its close button is clicked.
+# keeps running while the liquid field animates and is dragged, opens each
+# page at a click on its button or tab, finds and loads a sound typed into
+# the library's search, and quits cleanly when its close button is clicked.
 #
 #   standalone-window.sh PATH/TO/KELO     (on a display: see on-virtual-display)
 set -euo pipefail
@@ -48,6 +49,67 @@ xdotool mousemove --window "$window" 644 420 mousedown 1 \
         mousemove --window "$window" 700 400 mousemove --window "$window" 780 360 mouseup 1
 sleep 1
 kill -0 "$pid" 2>/dev/null || fail "the application died while the field animated: $(tail -n 5 "$work/log")"
+
+# The pages, seen in dumps of the window: colours that only the open page
+# has at a place fixed by the editor's layout at 1280 x 860. The editor sits
+# inside JUCE's border, below its title bar.
+source "$(dirname "$0")/xwd-pixels.sh"
+border=$(( (width - 1280) / 2 ))
+top=$(( height - 860 - border ))
+snap() { xwd -id "$window" -silent >"$work/now.xwd"; }
+at() { xwd_pixel "$work/now.xwd" $(( $1 + border )) $(( $2 + top )); }
+click() { xdotool mousemove --window "$window" $(( $1 + border )) $(( $2 + top )) click 1; }
+# Waits up to 20 seconds for the editor's pixel (X, Y) to take a colour.
+wait_for() {
+    local what="$1" x="$2" y="$3" colour="$4"
+    for _ in $(seq 40); do
+        snap
+        [ "$(at "$x" "$y")" = "$colour" ] && { echo "$what"; return 0; }
+        sleep 0.5
+    done
+    fail "$what: not seen, pixel ($x, $y) is $(at "$x" "$y") rather than $colour"
+}
+# The sound's name in the header: how many pixels of its text colour, and
+# where they start and end.
+name() { xwd_extent "$work/now.xwd" $(( 440 + border )) $(( 18 + top )) 400 32 e5edf6; }
+
+snap
+read -r _ left right < <(name)
+[ "$left" -ge 0 ] || fail "the header shows no sound name"
+first_name="$left $right"
+
+click 70 89 # LIBRARY
+wait_for "the library opens" 100 120 111c21
+click 150 174 # its search box
+sleep 0.5
+xdotool type --delay 50 glass
+# The first row is then "Quartz Heartbeat" of the family Glass & Keys: its
+# violet dot, dimmed while the row is not chosen.
+wait_for "the search lists the glass sounds" 40 256 595485
+click 150 263
+wait_for "the chosen row is lit in its family's violet" 29 260 b29aff
+
+for _ in $(seq 20); do
+    snap
+    read -r _ left right < <(name)
+    [ "$left $right" != "$first_name" ] && break
+    sleep 0.5
+done
+[ "$left $right" != "$first_name" ] || fail "the header still shows the first sound's name"
+centre=$(( (left + right) / 2 - border ))
+[ "$centre" -ge 634 ] && [ "$centre" -le 646 ] || fail "the new name is not centred in the header (centre at $centre)"
+echo "the header shows the new name (x $((left - border))..$((right - border)))"
+
+click 817 105 # PERFORM
+wait_for "the performance panel opens on WHEELS (pitch destination box)" 400 234 141e2d
+[ "$(at 100 120)" != 111c21 ] || fail "the library stayed open under the performance panel"
+click 300 160 # the tab "LOOP / ACID / STABS"
+wait_for "LOOP / ACID / STABS shows (pattern box)" 600 205 141e2d
+click 436 160 # the tab "ACID SEQUENCE"
+wait_for "ACID SEQUENCE shows (the edited step's pad)" 280 275 245249
+click 154 89 # KEYS
+wait_for "the keyboard shows (a white key)" 30 810 c5cedb
+kill -0 "$pid" 2>/dev/null || fail "the application died on the pages: $(tail -n 5 "$work/log")"
 
 # The close button sits at the right end of the title bar. On a machine so
 # busy that the window cannot keep up, the sanitizer build has been seen to

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <dlfcn.h>
 #include <memory>
 
@@ -604,4 +606,238 @@ TEST_F (BothFormats, Lv2PresetsPlayAsTheVst3Programs)
         }
 }
 
+} // namespace
+
+namespace
+{
+// The VST3 component state inside the state JUCE's hosting keeps for a VST3
+// plug-in: base64 under "IComponent".
+juce::MemoryBlock componentState (const juce::MemoryBlock& hostState)
+{
+    juce::MemoryBlock component;
+    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize())))
+        if (auto* child = xml->getChildByName ("IComponent"))
+            component.fromBase64Encoding (child->getAllSubText());
+    return component;
+}
+
+juce::MemoryBlock withComponentState (const juce::MemoryBlock& hostState, const juce::MemoryBlock& component)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize()));
+    if (xml == nullptr)
+        return {};
+    if (auto* child = xml->getChildByName ("IComponent"))
+    {
+        child->deleteAllTextElements();
+        child->addTextElement (component.toBase64Encoding());
+    }
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (*xml, result);
+    return result;
+}
+
+float chordPeak (juce::AudioPluginInstance& instance)
+{
+    const auto heard = playChord (instance);
+    auto peak = 0.0f;
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < heard.getNumSamples(); ++i)
+        {
+            const auto s = heard.getSample (channel, i);
+            if (! std::isfinite (s))
+                return std::numeric_limits<float>::quiet_NaN();
+            peak = std::max (peak, std::abs (s));
+        }
+    return peak;
+}
+
+// The component state ends with JUCE's private data: a zero, the data, its
+// length as 64 bits and "JUCEPrivateData". A damaged project file may change
+// any of it; every byte flipped with each of four masks restores or is
+// refused without a crash, and the instrument plays afterwards.
+TEST (Vst3State, SurvivesEveryFlippedByteOfItsTrailer)
+{
+    Loaded loaded;
+    load (vst3, loaded);
+    ASSERT_NE (loaded.instance, nullptr);
+    auto& plugin = *loaded.instance;
+    plugin.prepareToPlay (48000.0, blockSize);
+    plugin.setCurrentProgram (programNamed (plugin, "First Breath"));
+    letTheHostRun();
+    runSilence (plugin);
+
+    juce::MemoryBlock saved;
+    plugin.getStateInformation (saved);
+    const auto component = componentState (saved);
+
+    const juce::String magic = "JUCEPrivateData";
+    const auto size = component.getSize();
+    ASSERT_GT (size, 100u);
+    ASSERT_EQ (juce::String::fromUTF8 (static_cast<const char*> (component.getData()) + size - 15, 15), magic);
+
+    juce::uint64 privateSize = 0;
+    std::memcpy (&privateSize, static_cast<const char*> (component.getData()) + size - 15 - 8, 8);
+    privateSize = juce::ByteOrder::swapIfBigEndian (privateSize);
+    ASSERT_LT (privateSize, 1000u);
+    const auto trailerStart = size - 15 - 8 - static_cast<std::size_t> (privateSize) - 8;
+
+    const auto expectedPeak = chordPeak (plugin);
+    ASSERT_GT (expectedPeak, 0.01f);
+
+    int flips = 0;
+    for (auto at = trailerStart; at < size; ++at)
+        for (const auto mask : { 0x01, 0x80, 0xff, 0xbe })
+        {
+            SCOPED_TRACE ("byte " + std::to_string (at) + " ^ " + std::to_string (mask));
+            auto damaged = component;
+            static_cast<juce::uint8*> (damaged.getData())[at] ^= static_cast<juce::uint8> (mask);
+
+            const auto state = withComponentState (saved, damaged);
+            plugin.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+            letTheHostRun();
+            ASSERT_TRUE (std::isfinite (chordPeak (plugin)));
+            ++flips;
+        }
+    EXPECT_EQ (flips, 4 * static_cast<int> (size - trailerStart));
+
+    // The undamaged state brings back the sound, bypass switch included.
+    plugin.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    letTheHostRun();
+    runSilence (plugin, 4);
+    EXPECT_NEAR (chordPeak (plugin), expectedPeak, 0.05f * expectedPeak);
+}
+// The private data is read as a value tree, which recurses once per level:
+// a damaged or hostile state with 100,000 nested levels there (500 KB) is
+// not read, and the plug-in's own state in front of it still restores.
+TEST (Vst3State, IgnoresDeeplyNestedPrivateData)
+{
+    Loaded loaded;
+    load (vst3, loaded);
+    ASSERT_NE (loaded.instance, nullptr);
+    auto& plugin = *loaded.instance;
+    plugin.prepareToPlay (48000.0, blockSize);
+    letTheHostRun();
+
+    auto* x = named (plugin, "Molecule X");
+    ASSERT_NE (x, nullptr);
+    x->setValueNotifyingHost (0.25f);
+    runSilence (plugin);
+
+    juce::MemoryBlock saved;
+    plugin.getStateInformation (saved);
+    const auto component = componentState (saved);
+    const auto size = component.getSize();
+    juce::uint64 privateSize = 0;
+    std::memcpy (&privateSize, static_cast<const char*> (component.getData()) + size - 15 - 8, 8);
+    const auto front = size - 15 - 8 - static_cast<std::size_t> (juce::ByteOrder::swapIfBigEndian (privateSize)) - 8;
+
+    // Each level: a type name, no properties, one child.
+    juce::MemoryOutputStream deep;
+    for (int level = 0; level < 100000; ++level)
+    {
+        deep.write ("A", 2);
+        deep.writeCompressedInt (0);
+        deep.writeCompressedInt (1);
+    }
+
+    juce::MemoryOutputStream damaged;
+    damaged.write (component.getData(), front);
+    damaged.writeInt64 (0);
+    damaged.write (deep.getData(), deep.getDataSize());
+    damaged.writeInt64 (static_cast<juce::int64> (deep.getDataSize()));
+    damaged << "JUCEPrivateData";
+
+    x->setValueNotifyingHost (0.75f);
+    runSilence (plugin);
+    const auto state = withComponentState (saved, damaged.getMemoryBlock());
+    plugin.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    letTheHostRun();
+    runSilence (plugin);
+
+    EXPECT_FLOAT_EQ (x->getValue(), 0.25f);
+    EXPECT_GT (chordPeak (plugin), 0.01f);
+}
+// A host breaking the rules: blocks longer than it prepared for. The VST3
+// wrapper refuses them rather than overrun its buffers; the LV2 takes them.
+// Either way nothing crashes and the next block of the prepared size plays.
+TEST_P (PluginHosting, SurvivesBlocksLongerThanPrepared)
+{
+    instance->setPlayConfigDetails (0, 2, 48000.0, blockSize);
+    instance->prepareToPlay (48000.0, blockSize);
+
+    for (const auto length : { 4 * blockSize, 8192 })
+    {
+        juce::AudioBuffer<float> buffer (2, length);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
+        instance->processBlock (buffer, midi);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < length; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i)));
+    }
+
+    EXPECT_GT (chordPeak (*instance), 0.01f);
+}
+// The LV2 C interface, as far as instantiating needs it.
+namespace lv2abi
+{
+struct Feature { const char* uri; void* data; };
+struct UridMap { void* handle; std::uint32_t (*map) (void*, const char*); };
+struct Option { int context; std::uint32_t subject, key, size, type; const void* value; };
+struct Descriptor
+{
+    const char* uri;
+    void* (*instantiate) (const Descriptor*, double, const char*, const Feature* const*);
+    void (*connectPort) (void*, std::uint32_t, void*);
+    void (*activate) (void*);
+    void (*run) (void*, std::uint32_t);
+    void (*deactivate) (void*);
+    void (*cleanup) (void*);
+    const void* (*extensionData) (const char*);
+};
+} // namespace lv2abi
+
+// A host breaking the rules: a maximum block length below 1 gets no instance
+// instead of buffers sized negative; a sound one still gets its instance.
+TEST (Lv2Instantiation, RefusesAMaximumBlockLengthBelowOne)
+{
+    const auto bundlePath = bundle ("KELO_LV2_BUNDLE", KELO_LV2_BUNDLE);
+    auto* library = dlopen (bundlePath.getChildFile ("libKELO.so").getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (library, nullptr) << dlerror();
+    using DescriptorFunction = const lv2abi::Descriptor* (*) (std::uint32_t);
+    const auto descriptorOf = reinterpret_cast<DescriptorFunction> (dlsym (library, "lv2_descriptor"));
+    ASSERT_NE (descriptorOf, nullptr);
+    const auto* descriptor = descriptorOf (0);
+    ASSERT_NE (descriptor, nullptr);
+
+    static juce::StringArray uris;
+    lv2abi::UridMap map { nullptr, [] (void*, const char* uri) -> std::uint32_t
+                       {
+                           uris.addIfNotAlreadyThere (uri);
+                           return static_cast<std::uint32_t> (uris.indexOf (uri) + 1);
+                       } };
+    const auto urid = [&map] (const char* uri) { return map.map (nullptr, uri); };
+
+    const auto bundleText = bundlePath.getFullPathName() + "/";
+    for (const auto [length, instantiates] : { std::pair { -1, false }, { 0, false }, { blockSize, true } })
+    {
+        SCOPED_TRACE ("maximum block length " + std::to_string (length));
+        const std::int32_t value = length;
+        const lv2abi::Option options[] {
+            { 0, 0, urid ("http://lv2plug.in/ns/ext/buf-size#maxBlockLength"), sizeof (value), urid ("http://lv2plug.in/ns/ext/atom#Int"), &value },
+            { 0, 0, 0, 0, 0, nullptr },
+        };
+        const lv2abi::Feature mapFeature { "http://lv2plug.in/ns/ext/urid#map", &map };
+        const lv2abi::Feature optionsFeature { "http://lv2plug.in/ns/ext/options#options", const_cast<lv2abi::Option*> (options) };
+        const lv2abi::Feature boundedFeature { "http://lv2plug.in/ns/ext/buf-size#boundedBlockLength", nullptr };
+        const lv2abi::Feature* const features[] { &mapFeature, &optionsFeature, &boundedFeature, nullptr };
+
+        auto* handle = descriptor->instantiate (descriptor, 48000.0, bundleText.toRawUTF8(), features);
+        EXPECT_EQ (handle != nullptr, instantiates);
+        if (handle != nullptr)
+            descriptor->cleanup (handle);
+    }
+}
 } // namespace

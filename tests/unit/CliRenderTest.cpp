@@ -190,6 +190,20 @@ TEST_F (CliRender, BadInputIsRefusedWithOneLineAndItsStatus)
     }
     folder.getChildFile ("broken.tessaron").replaceWithText ("<not a sound");
 
+    // Well-formed files whose ticks have no length: no ticks per quarter note,
+    // or SMPTE frames of no ticks.
+    for (const auto& [name, division] : { std::pair { "division-0.mid", 0 }, { "smpte-0.mid", -25 * 256 } })
+    {
+        juce::MidiMessageSequence track;
+        track.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0.0);
+        track.addEvent (juce::MidiMessage::noteOff (1, 60), 480.0);
+        juce::MidiFile file;
+        file.setTicksPerQuarterNote (division);
+        file.addTrack (track);
+        juce::FileOutputStream stream (folder.getChildFile (name));
+        ASSERT_TRUE (file.writeTo (stream));
+    }
+
     struct Case
     {
         juce::StringArray args;
@@ -224,6 +238,8 @@ TEST_F (CliRender, BadInputIsRefusedWithOneLineAndItsStatus)
         { { "--note", "60", "--out" }, 2, "needs a value" },
         { { "--midi", "missing.mid", "--out", "x.wav" }, 3, "cannot read 'missing.mid': not found" },
         { { "--midi", "notes.mid", "--out", "x.wav" }, 3, "cannot read 'notes.mid' as a Standard MIDI File" },
+        { { "--midi", "division-0.mid", "--out", "x.wav" }, 3, "cannot read 'division-0.mid' as a Standard MIDI File: its time division is 0" },
+        { { "--midi", "smpte-0.mid", "--out", "x.wav" }, 3, "cannot read 'smpte-0.mid' as a Standard MIDI File: its time division is 0" },
         { { "--note", "60", "--file", "missing.tessaron", "--out", "x.wav" }, 3, "cannot load the sound file 'missing.tessaron': not found" },
         { { "--note", "60", "--file", "broken.tessaron", "--out", "x.wav" }, 3, "cannot load the sound file 'broken.tessaron': not a KELO sound file: it is not XML" },
         { { "--note", "60", "--out", "no/such/folder/x.wav" }, 4, "cannot write" },

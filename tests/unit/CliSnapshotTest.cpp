@@ -65,6 +65,73 @@ TEST_F (CliSnapshot, TheSameArgumentsGiveTheSamePicture)
     EXPECT_EQ (folder.getChildFile ("a.png").loadFileAsString().hashCode64(), folder.getChildFile ("b.png").loadFileAsString().hashCode64());
 }
 
+TEST_F (CliSnapshot, OpensEachPageOfThePerformancePanel)
+{
+    const auto draw = [this] (const char* page, const char* out)
+    { return run ({ "--show", page, "--phase", "5", "--still", "--out", out }); };
+
+    for (const auto& [page, out] : { std::pair { "perform", "perform.png" }, { "wheels", "wheels.png" }, { "rhythm", "rhythm.png" }, { "acid", "acid.png" } })
+    {
+        const auto [status, err] = draw (page, out);
+        ASSERT_EQ (status, 0) << page << ": " << err;
+    }
+
+    // The panel opens on its first page.
+    EXPECT_EQ (folder.getChildFile ("perform.png").loadFileAsString().hashCode64(), folder.getChildFile ("wheels.png").loadFileAsString().hashCode64());
+
+    // The rhythm page differs from the wheels inside the panel only.
+    const auto wheels = picture ("wheels.png"), rhythm = picture ("rhythm.png"), acid = picture ("acid.png");
+    const auto panel = editorLayout (1280, 860, false, false).performance;
+    const auto differs = [] (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+    {
+        for (int y = area.getY(); y < area.getBottom(); y += 3)
+            for (int x = area.getX(); x < area.getRight(); x += 3)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE (differs (wheels, rhythm, panel));
+    EXPECT_FALSE (differs (wheels, rhythm, { 0, panel.getBottom() + 1, 1280, 860 - panel.getBottom() - 1 }));
+
+    // The acid page: the panel shortened to 295 pixels, and the first pad,
+    // the step being edited, lit in its opaque colour.
+    EXPECT_EQ (editorLayout (1280, 860, false, true).performance.getHeight(), 295);
+    EXPECT_EQ (acid.getPixelAt (280, 275).getARGB(), 0xff245249u);
+    EXPECT_NE (wheels.getPixelAt (280, 275).getARGB(), 0xff245249u);
+}
+
+TEST_F (CliSnapshot, SearchesAndFiltersTheLibrary)
+{
+    // The library's first row, where the current sound's highlight bar
+    // stands when the sound is the first match: 96 "First Breath" of the
+    // family "Cinematic Alien", marked in violet.
+    const auto browser = editorLayout (1280, 860, false, false).browser;
+    const juce::Point<int> bar { browser.getX() + 7 + 4, browser.getY() + 122 + 20 };
+
+    const struct
+    {
+        juce::StringArray args;
+        bool firstRowIsTheSound;
+    } cases[] {
+        { { "--search", "first breath" }, true },
+        { { "--family", "11", "--search", "  BREATH " }, true },
+        { { "--family", "cinematic alien" }, true }, // 96 is the family's first row
+        { { "--family", "2" }, false },
+        { { "--search", "no such sound" }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto args = c.args;
+        args.addArray ({ "--out", "l.png" });
+        const auto [status, err] = run (args);
+        ASSERT_EQ (status, 0) << args.joinIntoString (" ") << ": " << err;
+
+        const auto image = picture ("l.png");
+        EXPECT_EQ (image.getPixelAt (bar.x, bar.y).getARGB() == palette::violet.getARGB(), c.firstRowIsTheSound) << args.joinIntoString (" ");
+    }
+}
+
 TEST_F (CliSnapshot, RefusesBadArgumentsAndLeavesNoFile)
 {
     folder.getChildFile ("broken.tessaron").replaceWithText ("<nope/>");
@@ -82,6 +149,14 @@ TEST_F (CliSnapshot, RefusesBadArgumentsAndLeavesNoFile)
         { { "--size", "axb", "--out", "x.png" }, 2 },
         { { "--show", "mixer", "--out", "x.png" }, 2 },
         { { "--show", "library", "--show", "perform", "--out", "x.png" }, 2 },
+        { { "--show", "acid", "--show", "wheels", "--out", "x.png" }, 2 },
+        { { "--show", "pages", "--out", "x.png" }, 2 },
+        { { "--search", "glass", "--show", "rhythm", "--out", "x.png" }, 2 },
+        { { "--search", "a", "--search", "b", "--out", "x.png" }, 2 },
+        { { "--family", "15", "--out", "x.png" }, 2 },
+        { { "--family", "-1", "--out", "x.png" }, 2 },
+        { { "--family", "1.5", "--out", "x.png" }, 2 },
+        { { "--family", "Stab", "--out", "x.png" }, 2 },
         { { "--phase", "-1", "--out", "x.png" }, 2 },
         { { "--energy", "1.5", "--out", "x.png" }, 2 },
         { { "--energy", "nan", "--out", "x.png" }, 2 },

@@ -87,6 +87,13 @@ TEST (EditorShell, TheKeyboardMovesTheEffectRowAndTheField)
     EXPECT_EQ (hidden - mutation.getY(), 44);
 }
 
+TEST (EditorShell, TheKeyboardNamesNotesAsTheAcidPageDoes)
+{
+    OpenEditor open;
+    auto& keyboard = open.find<juce::MidiKeyboardComponent> ("keyboard");
+    EXPECT_EQ (juce::MidiMessage::getMidiNoteName (60, true, true, keyboard.getOctaveForMiddleC()), "C4");
+}
+
 TEST (EditorShell, TheAcidPageShortensThePanel)
 {
     OpenEditor open;
@@ -99,6 +106,72 @@ TEST (EditorShell, TheAcidPageShortensThePanel)
     EXPECT_EQ (panel.getHeight(), 295);
     pages.setCurrentTabIndex (0);
     EXPECT_EQ (panel.getHeight(), 536);
+}
+
+TEST (EditorShell, TheLibraryOpensOnTheCurrentSound)
+{
+    OpenEditor open;
+    auto& list = open.find<juce::ListBox> ("presetList");
+    const auto onScreen = [&list] (int row)
+    { return list.getLocalBounds().contains (list.getRowPosition (row, true)); };
+
+    // The sound at start (96) and one chosen while the library was closed,
+    // far from it, each in view as the library opens.
+    for (const auto sound : { 96, 3, 159 })
+    {
+        open.processor.loadFactoryPreset (sound, true);
+        open.editor->timerCallback();
+        open.toggle ("LIBRARY");
+        EXPECT_EQ (list.getSelectedRow(), sound);
+        EXPECT_TRUE (onScreen (sound)) << sound;
+        open.toggle ("LIBRARY");
+    }
+
+    // Scrolled away by the player, then closed and opened again.
+    open.toggle ("LIBRARY");
+    list.getViewport()->setViewPosition (0, 0);
+    open.toggle ("LIBRARY");
+    open.toggle ("LIBRARY");
+    EXPECT_TRUE (onScreen (159));
+}
+
+TEST (EditorShell, TheFieldKnowsWhatAnOpenPanelCovers)
+{
+    OpenEditor open;
+    auto& field = open.find<tsrui::LiquidField> ("molecules");
+    ASSERT_TRUE (field.coveredArea);
+    EXPECT_TRUE (field.coveredArea().isEmpty());
+
+    // Wherever the field is said to be covered, the open panel's ground lies
+    // over it: the translucent pages' or the library's opaque one.
+    const auto checkCovered = [&field] (juce::Component& panel, juce::uint8 alpha, const char* what)
+    {
+        const auto covered = field.coveredArea();
+        ASSERT_FALSE (covered.isEmpty()) << what;
+        ASSERT_TRUE (panel.getBounds().contains (covered)) << what;
+
+        // All along the covered part's edges the ground is there.
+        const auto image = panel.createComponentSnapshot (panel.getLocalBounds());
+        const auto local = covered - panel.getPosition();
+        for (int x = local.getX(); x < local.getRight(); ++x)
+            for (const auto y : { local.getY(), local.getBottom() - 1 })
+                ASSERT_GE (image.getPixelAt (x, y).getAlpha(), alpha) << what << " at " << x << ", " << y;
+        for (int y = local.getY(); y < local.getBottom(); ++y)
+            for (const auto x : { local.getX(), local.getRight() - 1 })
+                ASSERT_GE (image.getPixelAt (x, y).getAlpha(), alpha) << what << " at " << x << ", " << y;
+    };
+
+    auto& performance = open.find ("performancePanel");
+    open.toggle ("PERFORM");
+    checkCovered (performance, tsrui::bg.getAlpha(), "wheels");
+    open.find<juce::TabbedComponent> ("performanceTabs").setCurrentTabIndex (tsrui::PerformancePanel::acidTab);
+    checkCovered (performance, tsrui::bg.getAlpha(), "acid sequence");
+
+    open.toggle ("LIBRARY");
+    checkCovered (open.find ("presetBrowser"), 255, "library");
+
+    open.toggle ("LIBRARY");
+    EXPECT_TRUE (field.coveredArea().isEmpty());
 }
 
 TEST (EditorRefresh, MarksTheNameWithinOneTickOfAHostChange)
@@ -172,6 +245,29 @@ TEST (EditorControls, KnobsEditTheirParametersInPercent)
         EXPECT_EQ (static_cast<juce::uint32> (static_cast<int> (knob.getProperties()["accent"])), knobIdentities[i].accent);
         EXPECT_TRUE (knob.isRotary());
     }
+}
+
+TEST (EditorControls, ShiftDraggingAKnobMakesFineChanges)
+{
+    // The same upward drag, plain and with Shift held, from the same value.
+    const auto dragUp = [] (juce::ModifierKeys held)
+    {
+        OpenEditor open;
+        auto& matter = open.find<juce::Slider> ("matter");
+        matter.setValue (0.5, juce::sendNotificationSync);
+        const juce::Point<float> centre { matter.getWidth() * 0.5f, matter.getHeight() * 0.4f };
+        kelotest::MouseGesture drag (matter, centre, held);
+        for (int step = 1; step <= 8; ++step)
+            drag.dragTo (centre.translated (0.0f, -20.0f * static_cast<float> (step)));
+        drag.releaseAt (centre.translated (0.0f, -160.0f));
+        return matter.getValue() - 0.5;
+    };
+
+    const auto plain = dragUp ({});
+    const auto fine = dragUp (juce::ModifierKeys::shiftModifier);
+    EXPECT_GT (plain, 0.1);
+    EXPECT_GT (fine, 0.0);
+    EXPECT_LT (fine, plain * 0.2);
 }
 
 TEST (EditorControls, HomeIsOneGesturePerCoordinate)

@@ -30,6 +30,22 @@ TEST (FieldSquare, FitsBetweenTheHeaderAndTheEffectRow)
     EXPECT_FLOAT_EQ (tsrui::fieldSquare (100.0f, 100.0f, false).side, 1.0f);
 }
 
+TEST (FieldFrames, RepaintAroundACoveredPartAndUnderItOnceASecond)
+{
+    const juce::Rectangle<int> field (0, 0, 1280, 860), covered (190, 165, 900, 496);
+
+    EXPECT_EQ (tsrui::LiquidField::frameArea (field, {}, false).getBounds(), field);
+    EXPECT_TRUE (tsrui::LiquidField::frameArea (field, covered, true).containsRectangle (field));
+
+    const auto around = tsrui::LiquidField::frameArea (field, covered, false);
+    EXPECT_FALSE (around.intersectsRectangle (covered));
+    EXPECT_EQ (around.getBounds(), field);
+    juce::RectangleList<int> whole (around);
+    whole.add (covered);
+    EXPECT_TRUE (whole.containsRectangle (field)); // nothing else is left out
+    EXPECT_EQ (tsrui::LiquidField::framesBetweenCoveredRepaints, 24);
+}
+
 TEST (FieldSpecies, FollowTheRingClockwiseFromTheTop)
 {
     const struct

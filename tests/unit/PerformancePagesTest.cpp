@@ -284,6 +284,44 @@ TEST_F (RhythmPageTest, TheStripShowsRestsAndThePlayingStep)
                                          over (tsrui::purple, 0.14f)));
 }
 
+TEST_F (RhythmPageTest, AMovingStepRedrawsTheCellsItLeavesAndEnters)
+{
+    // Records what the page asks to have redrawn, as a window would.
+    struct Recorder final : juce::CachedComponentImage
+    {
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { return false; }
+        bool invalidate (const juce::Rectangle<int>& area) override
+        {
+            asked.add (area);
+            return true;
+        }
+        void releaseResources() override {}
+        juce::RectangleList<int> asked;
+    };
+    auto* recorder = new Recorder();
+    page.setCachedComponentImage (recorder); // the page owns it
+
+    h.set ("pattern", 1.0f);
+    p.displayStep = 4;
+    page.timerCallback();
+    recorder->asked.clear();
+
+    p.displayStep = 5;
+    page.timerCallback();
+    const auto cell = [] (int i) { return tsrui::Rhythm::stepCell (i, 500, 240).getSmallestIntegerContainer(); };
+    EXPECT_TRUE (recorder->asked.containsRectangle (cell (4)));
+    EXPECT_TRUE (recorder->asked.containsRectangle (cell (5)));
+    EXPECT_FALSE (recorder->asked.intersectsRectangle (cell (0)));
+    EXPECT_FALSE (recorder->asked.intersectsRectangle (cell (10)));
+
+    // A new pattern redraws the whole strip.
+    recorder->asked.clear();
+    h.set ("pattern", 2.0f);
+    page.timerCallback();
+    EXPECT_TRUE (recorder->asked.containsRectangle (cell (0).getUnion (cell (15))));
+}
+
 TEST (PerformancePanel, ThreeTabsAndATabChangeCallback)
 {
     TessaronProcessor processor;
@@ -302,5 +340,22 @@ TEST (PerformancePanel, ThreeTabsAndATabChangeCallback)
     EXPECT_EQ (changes, 1);
     EXPECT_NE (findComponent (panel, "acidSequencePanel"), nullptr);
     EXPECT_EQ (findComponent (panel, "wheelPanel"), nullptr); // a hidden page leaves the tree
+}
+
+TEST (PerformancePanel, TheTabStripHasThePagesGround)
+{
+    TessaronProcessor processor;
+    tsrui::PerformancePanel panel (processor);
+    panel.setSize (940, 464);
+
+    // Beyond the last tab, the strip is the pages' translucent ground, not
+    // whatever lies behind the panel.
+    const auto image = panel.createComponentSnapshot (panel.getLocalBounds());
+    const auto strip = image.getPixelAt (900, 15);
+    EXPECT_EQ (strip.getAlpha(), tsrui::bg.getAlpha());
+    // (within the rounding of premultiplied pixels)
+    EXPECT_NEAR (strip.getRed(), tsrui::bg.getRed(), 2);
+    EXPECT_NEAR (strip.getGreen(), tsrui::bg.getGreen(), 2);
+    EXPECT_NEAR (strip.getBlue(), tsrui::bg.getBlue(), 2);
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "PatchState.h"
+#include "XmlNesting.h"
 
 #include "processor/ParameterLayout.h"
 #include "processor/TessaronProcessor.h"
@@ -117,6 +118,10 @@ std::unique_ptr<juce::XmlElement> parseXml (const char* utf8, int numBytes, juce
     if (body.contains ("<?"))
         return refuse ("it holds a processing instruction after the XML declaration");
 
+    // Before the parser, which recurses once per level of nesting.
+    if (const auto nesting = checkNesting (utf8, static_cast<std::size_t> (numBytes)); nesting.failed())
+        return refuse (nesting.getErrorMessage());
+
     juce::XmlDocument document (text);
     auto xml = document.getDocumentElement();
     if (xml == nullptr)
@@ -201,6 +206,13 @@ struct LayoutOrder
 juce::ValueTree TessaronProcessor::capturePatch()
 {
     auto tree = parameters.copyState();
+
+    // A host may hold a parameter at NaN or an infinity. The patch keeps the
+    // value the sound hears instead, so that the session or file still loads.
+    for (auto child : tree)
+        if (! std::isfinite (numberOf (child.getProperty ("value"))))
+            child.setProperty ("value", lastFiniteValue (child.getProperty ("id").toString()), nullptr);
+
     LayoutOrder order { parameters };
     tree.sort (order, nullptr, true);
     tree.appendChild (kelo::patch::sequenceTree (getAcidBank(), hostRun.load()), nullptr);
