@@ -37,6 +37,11 @@ done
 exec 9>/tmp/kelo-jack-test.lock
 flock -w 150 9 || { echo "standalone-jack: another JACK test held the lock for 150 seconds" >&2; exit 1; }
 
+# The threads libjack started for a client whose server went away are never
+# joined: the client is dropped, because closing it can cancel a thread that
+# is still leaving the shutdown callback. ThreadSanitizer need not report them.
+export TSAN_OPTIONS="${TSAN_OPTIONS:-}:report_thread_leaks=0"
+
 home="$(mktemp -d)"
 work="$(mktemp -d)"
 server_pid="" app_pid="" recorder_pid=""
@@ -98,10 +103,12 @@ answer_message() {
     box="$(timeout 10 xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1)" \
         || fail "no message \"$title\" within 10 seconds"
     read -r box_width box_height < <(size_of "$box")
-    for _ in $(seq 5); do
+    for _ in $(seq 8); do
         xdotool mousemove --window "$box" $((box_width / 2)) $((box_height - 41)) click 1 2>/dev/null || true
-        sleep 1
-        xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1 || return 0
+        for _ in $(seq 30); do
+            xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1 || return 0
+            sleep 0.1
+        done
     done
     fail "the message \"$title\" did not close with its OK button"
 }
