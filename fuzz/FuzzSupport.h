@@ -30,13 +30,15 @@ inline void require (bool condition, const char* what)
 }
 
 // One file per process that each input is written to, removed at exit. The
-// name is unique, so targets running side by side never share one.
+// name is unique, so targets running side by side never share one. It lives
+// in memory where the system offers that (/dev/shm): a file on disk that is
+// cut to nothing and written again thousands of times a second waits for the
+// disk each time (ext4 flushes such a rewrite), and the target idles.
 class ScratchFile
 {
 public:
     explicit ScratchFile (const char* extension)
-        : file (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getChildFile ("kelo-fuzz-" + juce::Uuid().toString() + extension)) {}
+        : file (folder().getChildFile ("kelo-fuzz-" + juce::Uuid().toString() + extension)) {}
 
     ~ScratchFile() { file.deleteFile(); }
 
@@ -51,6 +53,12 @@ public:
     }
 
 private:
+    static juce::File folder()
+    {
+        const juce::File memory ("/dev/shm");
+        return memory.isDirectory() && memory.hasWriteAccess() ? memory : juce::File::getSpecialLocation (juce::File::tempDirectory);
+    }
+
     juce::File file;
 };
 

@@ -26,7 +26,11 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    processor->loadPatchFile (scratch->holding (data, size));
+    // A refused file changed nothing, and the patch it left was checked
+    // before.
+    if (! processor->loadPatchFile (scratch->holding (data, size)))
+        return 0;
+
     kelofuzz::requireLegalPatch (*processor);
     kelofuzz::requireStableRoundTrip (*processor);
     return 0;

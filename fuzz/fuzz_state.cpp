@@ -26,7 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (size > static_cast<std::size_t> (std::numeric_limits<int>::max()))
         return -1;
 
+    // Every restore that applies a patch asks for a snap; a refused block
+    // changed nothing, and the patch it left was checked before.
+    processor->snapRequested = false;
     processor->setStateInformation (data, static_cast<int> (size));
+    if (! processor->snapRequested.load())
+        return 0;
+
     kelofuzz::requireLegalPatch (*processor);
     kelofuzz::requireStableRoundTrip (*processor);
     return 0;

@@ -1,8 +1,10 @@
-// Writes the seed corpora of the fuzz targets into the folder given
-// (normally fuzz/corpus): host state blocks and sound files made by the
-// processor itself, whole, legacy and cut short, host sessions encoded the
-// way fuzz_process_block decodes them, and MIDI files written by JUCE. Run it
-// again when the patch tree or that decoder changes.
+// Writes the seed corpora and dictionaries of the fuzz targets into the folder
+// given (./kelo fuzz runs it before every run): host state blocks, VST3
+// component states and sound files made by the processor itself, whole,
+// legacy, cut short, as large as the limit allows and nested as deep as a
+// patch may be; host sessions encoded the way fuzz_process_block and
+// fuzz_parameters decode them; MIDI files written by JUCE; and for the patch
+// targets the format's tokens, parameter IDs included.
 
 #include "FuzzSupport.h"
 
@@ -80,6 +82,112 @@ void writePatchSeeds (TessaronProcessor& processor, const juce::File& stateFolde
            "<PARAM id=\"x\" value=\"-2\"/><KELO_SEQUENCE selected=\"9\" root=\"-2147483648\" hostRun=\"true\">"
            "<PATTERN length=\"0\" swing=\"99999999999\"><STEP pitch=\"40\" gate=\"nan\" rest=\"2\"/></PATTERN>"
            "<STEP/></KELO_SEQUENCE></TESSARON_V1>");
+}
+
+// copyXmlToBinary's framing around a text of any bytes.
+juce::MemoryBlock hostBlock (const juce::String& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt (static_cast<int> (text.getNumBytesAsUTF8()));
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+// The largest patch the limits allow, `size` bytes of text: every "PARAM"
+// line repeated (the last of each wins), then the sequence, then blank space
+// up to the size.
+juce::String largestPatch (TessaronProcessor& processor, int size)
+{
+    const auto text = xmlText (processor.capturePatch());
+    const auto bodyStart = text.indexOf ("<TESSARON_V1>") + juce::String ("<TESSARON_V1>").length();
+    const auto sequenceStart = text.indexOf ("<KELO_SEQUENCE");
+    const auto head = text.substring (0, bodyStart);
+    const auto params = text.substring (bodyStart, sequenceStart);
+    const auto tail = text.substring (sequenceStart);
+
+    juce::MemoryOutputStream out;
+    out << head;
+    while (static_cast<int> (out.getDataSize()) + params.getNumBytesAsUTF8() + tail.getNumBytesAsUTF8() <= static_cast<std::size_t> (size))
+        out << params;
+
+    const auto padding = size - static_cast<int> (out.getDataSize() + tail.getNumBytesAsUTF8());
+    out << tail.replace ("</TESSARON_V1>", juce::String::repeatedString (" ", padding) + "</TESSARON_V1>");
+    return out.toUTF8();
+}
+
+// A whole patch with `depth` elements nested inside its root, each element
+// holding the next.
+juce::String nestedPatch (TessaronProcessor& processor, int depth)
+{
+    const auto text = xmlText (processor.capturePatch());
+    const auto sequenceStart = text.indexOf ("<KELO_SEQUENCE");
+    return text.substring (0, sequenceStart) + juce::String::repeatedString ("<a>", depth)
+           + juce::String::repeatedString ("</a>", depth) + text.substring (sequenceStart);
+}
+
+// What JUCE's VST3 wrapper appends to the plug-in's state: a zero, its
+// private data (the bypass switch), that data's size and the magic text.
+juce::MemoryBlock vst3Trailer()
+{
+    juce::MemoryOutputStream out;
+    out.writeInt64 (0);
+    juce::ValueTree privateData ("JUCEPrivateData");
+    privateData.setProperty ("Bypass", false, nullptr);
+    privateData.writeToStream (out);
+    out.writeInt64 (static_cast<juce::int64> (out.getDataSize() - sizeof (juce::int64)));
+    out << "JUCEPrivateData";
+    return out.getMemoryBlock();
+}
+
+void writeLimitSeeds (TessaronProcessor& processor, const juce::File& stateFolder, const juce::File& fileFolder)
+{
+    processor.loadFactoryPreset (96, false);
+
+    // The framing adds eight bytes before the text and one after it.
+    constexpr auto limit = static_cast<int> (kelo::patch::maximumSize);
+    const auto state = hostBlock (largestPatch (processor, limit - 9));
+    write (stateFolder, "largest", state.getData(), state.getSize());
+    write (fileFolder, "largest.tessaron", largestPatch (processor, limit));
+
+    const auto largest = fileFolder.getChildFile ("largest.tessaron");
+    kelofuzz::require (largest.getSize() == limit && processor.loadPatchFile (largest), "the largest patch does not load");
+
+    for (const auto depth : { 30, 1000 })
+    {
+        const auto nested = nestedPatch (processor, depth);
+        const auto block = hostBlock (nested);
+        write (stateFolder, "nested-" + juce::String (depth), block.getData(), block.getSize());
+        write (fileFolder, "nested-" + juce::String (depth) + ".tessaron", nested);
+    }
+}
+
+// Every host state seed with the wrapper's trailer, and trailers whose
+// length field lies.
+void writeVst3Seeds (const juce::File& stateFolder, const juce::File& vst3Folder)
+{
+    const auto trailer = vst3Trailer();
+
+    for (const auto& seed : stateFolder.findChildFiles (juce::File::findFiles, false))
+    {
+        juce::MemoryBlock state;
+        kelofuzz::require (seed.loadFileAsData (state), "cannot read a seed");
+        state.append (trailer.getData(), trailer.getSize());
+        write (vst3Folder, seed.getFileName(), state.getData(), state.getSize());
+    }
+
+    juce::MemoryBlock sound;
+    kelofuzz::require (stateFolder.getChildFile ("sound-96").loadFileAsData (sound), "cannot read a seed");
+    const auto lengthAt = trailer.getSize() - 15 - sizeof (juce::int64);
+    for (const auto length : { juce::int64 { 0 }, juce::int64 { 1 } << 40, static_cast<juce::int64> (sound.getSize() + 100), juce::int64 { -1 } })
+    {
+        auto lying = sound;
+        lying.append (trailer.getData(), trailer.getSize());
+        lying.copyFrom (&length, static_cast<int> (sound.getSize() + lengthAt), sizeof length);
+        write (vst3Folder, "trailer-length-" + juce::String (length), lying.getData(), lying.getSize());
+    }
+    write (vst3Folder, "trailer-only", trailer.getData(), trailer.getSize());
 }
 
 // Lays out bytes so that FuzzedDataProvider hands back the values given:
@@ -369,6 +477,138 @@ void writeSessionSeeds (TessaronProcessor& processor, const juce::File& folder)
         save ("odd-host", s);
     }
 }
+// Performances encoded the way fuzz_parameters decodes them. Values are
+// picked from its list: 0 NaN, 3 +inf, 4 -inf, 5 -1, 6 2, 7 1e30, 9 1e-45.
+class ParameterSession
+{
+public:
+    explicit ParameterSession (TessaronProcessor& p) : processor (p) {}
+
+    void set (int index, int valueChoice, int method = 1)
+    {
+        out.inRange (0, 0, 3);
+        out.inRange (index, 0, processor.getParameters().size() - 1);
+        out.inRange (0, 0, 3);
+        out.inRange (valueChoice, 0, 16);
+        out.inRange (method, 0, 2);
+    }
+
+    void set (const juce::String& id, int valueChoice, int method = 1)
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (processor.parameters.getParameter (id));
+        kelofuzz::require (parameter != nullptr, "no such parameter");
+        set (parameter->getParameterIndex(), valueChoice, method);
+    }
+
+    void block (int numSamples)
+    {
+        out.inRange (3, 0, 3);
+        out.inRange (numSamples, 1, 512);
+    }
+
+    [[nodiscard]] Bytes data() const { return out.data(); }
+
+private:
+    TessaronProcessor& processor;
+    SessionWriter out;
+};
+
+void writeParameterSeeds (TessaronProcessor& processor, const juce::File& folder)
+{
+    const auto save = [&folder] (const char* name, const ParameterSession& session)
+    {
+        const auto bytes = session.data();
+        write (folder, name, bytes.data(), bytes.size());
+    };
+
+    {
+        ParameterSession s (processor);
+        s.set ("x", 0);
+        s.block (512);
+        s.block (512);
+        save ("nan-x", s);
+    }
+    {
+        ParameterSession s (processor);
+        for (int i = 0; i < processor.getParameters().size(); ++i)
+            s.set (i, 0, i % 3);
+        s.block (512);
+        s.block (512);
+        save ("nan-everywhere", s);
+    }
+    {
+        ParameterSession s (processor);
+        s.set ("gain", 3);
+        s.block (100);
+        s.set ("gain", 4, 2);
+        s.set ("space", 3, 0);
+        s.block (512);
+        save ("infinite", s);
+    }
+    {
+        ParameterSession s (processor);
+        s.set ("halo", 5);
+        s.set ("resonator", 6);
+        s.set ("shatter", 7);
+        s.set ("modDepth", 9);
+        s.block (333);
+        s.set ("g0", 0);
+        s.block (1);
+        s.set ("g0", 5);
+        s.block (512);
+        save ("outside-range", s);
+    }
+}
+
+// A libFuzzer dictionary: one quoted token a line, bytes outside printable
+// ASCII, quotes and backslashes escaped.
+void writeDictionary (const juce::File& file, const juce::StringArray& tokens)
+{
+    juce::String text;
+    for (const auto& token : tokens)
+    {
+        text << "\"";
+        for (const auto* byte = token.toRawUTF8(); *byte != 0; ++byte)
+        {
+            const auto c = static_cast<unsigned char> (*byte);
+            if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\')
+                text << static_cast<char> (c);
+            else
+                text << "\\x" << juce::String::toHexString (static_cast<int> (c)).paddedLeft ('0', 2);
+        }
+        text << "\"\n";
+    }
+
+    kelofuzz::require (file.getParentDirectory().createDirectory().wasOk() && file.replaceWithText (text), "cannot write a dictionary");
+}
+
+void writeDictionaries (TessaronProcessor& processor, const juce::File& folder)
+{
+    juce::StringArray patch {
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<", ">", "</", "/>", "=\"", "\"", " ", "\n",
+        "<!--", "-->", "<![CDATA[", "]]>", "<!DOCTYPE", "&amp;", "&lt;", "&gt;", "&quot;", "&apos;", "&#", "&#x",
+        "TESSARON_V1", "<TESSARON_V1>", "</TESSARON_V1>", "PARAM", "<PARAM", "id", " id=\"", "value", " value=\"",
+        "KELO_SEQUENCE", "<KELO_SEQUENCE", "</KELO_SEQUENCE>", "PATTERN", "<PATTERN", "</PATTERN>", "STEP", "<STEP",
+        "selected", "root", "hostRun", "length", "swing", "pitch", "gate", "rest", "accent", "slide",
+        "0", "1", "-1", "0.5", "3.7", "1e39", "-1e39", "1e-45", "nan", "inf", "-inf", "2147483648", "-2147483649", "1e99999"
+    };
+
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            patch.add (ranged->getParameterID());
+
+    writeDictionary (folder.getChildFile ("fuzz_patch_file.dict"), patch);
+
+    // copyXmlToBinary's magic number, little-endian.
+    auto state = patch;
+    state.add ("VC2!");
+    writeDictionary (folder.getChildFile ("fuzz_state.dict"), state);
+
+    auto vst3 = state;
+    vst3.addArray ({ "JUCEPrivateData", "Bypass" });
+    writeDictionary (folder.getChildFile ("fuzz_vst3_state.dict"), vst3);
+}
+
 juce::MemoryBlock midiBytes (const juce::MidiFile& midi)
 {
     juce::MemoryOutputStream out;
@@ -415,7 +655,7 @@ int main (int argc, char** argv)
 {
     if (argc != 2)
     {
-        std::cerr << "usage: kelo-fuzz-seeds CORPUS_FOLDER\n";
+        std::cerr << "usage: kelo-fuzz-seeds FOLDER\n";
         return 2;
     }
 
@@ -425,6 +665,10 @@ int main (int argc, char** argv)
     TessaronProcessor processor;
     writeSessionSeeds (processor, corpus.getChildFile ("fuzz_process_block"));
     writePatchSeeds (processor, corpus.getChildFile ("fuzz_state"), corpus.getChildFile ("fuzz_patch_file"));
+    writeLimitSeeds (processor, corpus.getChildFile ("fuzz_state"), corpus.getChildFile ("fuzz_patch_file"));
+    writeVst3Seeds (corpus.getChildFile ("fuzz_state"), corpus.getChildFile ("fuzz_vst3_state"));
+    writeParameterSeeds (processor, corpus.getChildFile ("fuzz_parameters"));
     writeMidiSeeds (corpus.getChildFile ("fuzz_midi_file"));
+    writeDictionaries (processor, corpus.getChildFile ("dictionaries"));
     return 0;
 }

@@ -12,7 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <cstdio>
 #include <dlfcn.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <memory>
 
 namespace
@@ -755,6 +758,87 @@ TEST (Vst3State, IgnoresDeeplyNestedPrivateData)
     runSilence (plugin);
 
     EXPECT_FLOAT_EQ (x->getValue(), 0.25f);
+    EXPECT_GT (chordPeak (plugin), 0.01f);
+}
+
+// The address space this process may still take on: its size now plus
+// `headroom`, so that a huge allocation fails as it does on a host machine
+// with less memory than the allocation asks for.
+class AddressSpaceLimit
+{
+public:
+    explicit AddressSpaceLimit (std::size_t headroom)
+    {
+        getrlimit (RLIMIT_AS, &previous);
+        std::size_t pages = 0;
+        if (auto* statm = std::fopen ("/proc/self/statm", "r"))
+        {
+            if (std::fscanf (statm, "%zu", &pages) != 1)
+                pages = 0;
+            std::fclose (statm);
+        }
+        rlimit limited = previous;
+        limited.rlim_cur = static_cast<rlim_t> (pages * static_cast<std::size_t> (sysconf (_SC_PAGESIZE)) + headroom);
+        setrlimit (RLIMIT_AS, &limited);
+    }
+
+    ~AddressSpaceLimit() { setrlimit (RLIMIT_AS, &previous); }
+
+    AddressSpaceLimit (const AddressSpaceLimit&) = delete;
+    AddressSpaceLimit& operator= (const AddressSpaceLimit&) = delete;
+
+private:
+    rlimit previous {};
+};
+
+// Found by fuzz_vst3_state: private data of a few bytes whose value tree
+// claims 1.4 billion children makes JUCE reserve room for half as many again
+// at once (16 GB). Where that allocation fails, the wrapper writes the next child
+// through a null pointer. The state is refused or restored without a crash,
+// and the instrument plays afterwards.
+TEST (Vst3State, SurvivesPrivateDataClaimingBillionsOfChildren)
+{
+    Loaded loaded;
+    load (vst3, loaded);
+    ASSERT_NE (loaded.instance, nullptr);
+    auto& plugin = *loaded.instance;
+    plugin.prepareToPlay (48000.0, blockSize);
+    letTheHostRun();
+    runSilence (plugin);
+
+    juce::MemoryBlock saved;
+    plugin.getStateInformation (saved);
+    const auto component = componentState (saved);
+    const auto size = component.getSize();
+    juce::uint64 privateSize = 0;
+    std::memcpy (&privateSize, static_cast<const char*> (component.getData()) + size - 15 - 8, 8);
+    const auto front = size - 15 - 8 - static_cast<std::size_t> (juce::ByteOrder::swapIfBigEndian (privateSize)) - 8;
+
+    // A tree "A" without properties claiming 1.4 billion children (the
+    // fuzzer's count; with more, JUCE's growth overflows and reserves
+    // nothing), then one valid child "B".
+    juce::MemoryOutputStream claim;
+    claim.write ("A", 2);
+    claim.writeCompressedInt (0);
+    claim.writeCompressedInt (1400000000);
+    claim.write ("B", 2);
+    claim.writeCompressedInt (0);
+    claim.writeCompressedInt (0);
+
+    juce::MemoryOutputStream damaged;
+    damaged.write (component.getData(), front);
+    damaged.writeInt64 (0);
+    damaged.write (claim.getData(), claim.getDataSize());
+    damaged.writeInt64 (static_cast<juce::int64> (claim.getDataSize()));
+    damaged << "JUCEPrivateData";
+
+    const auto state = withComponentState (saved, damaged.getMemoryBlock());
+    {
+        const AddressSpaceLimit limit (std::size_t { 1 } << 30);
+        plugin.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    }
+    letTheHostRun();
+    runSilence (plugin);
     EXPECT_GT (chordPeak (plugin), 0.01f);
 }
 // A host breaking the rules: blocks longer than it prepared for. The VST3
