@@ -68,6 +68,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # JUCE opens the X11 libraries only when a window is shown, so dpkg-shlibdeps
 # cannot see them; the standalone and the plug-in editors need them.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6, libxcursor1, libxinerama1, libxrandr2, libxrender1")
+# The standalone opens libjack only when the player chooses JACK, and plays
+# through ALSA without it: JACK is a suggestion, never a dependency.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "jackd2 | pipewire-jack")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 execute_process(COMMAND dpkg --print-architecture
     OUTPUT_VARIABLE KELO_DEB_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)

@@ -19,6 +19,8 @@ set(juce_modules
 
 file(GLOB juce_patches CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/patches/juce/*.patch")
 list(SORT juce_patches)
+# An edited patch configures again, so that the copy takes it.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${juce_patches})
 find_program(PATCH_PROGRAM patch REQUIRED)
 
 # The copy is made again only when a patch or the module list changes, so a

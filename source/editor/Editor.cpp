@@ -102,6 +102,9 @@ Editor::Editor (TessaronProcessor& p)
     timerCallback();
     startTimerHz (refreshRate);
     performance.pages.onTabChanged = [this] { resized(); };
+
+    if (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+        deviceWatch = std::make_unique<DeviceWatch>();
 }
 
 Editor::~Editor()

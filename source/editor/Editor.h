@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceWatch.h"
 #include "EditorLayout.h"
 #include "LiquidField.h"
 #include "LiquidLook.h"
@@ -76,6 +77,8 @@ private:
     std::unique_ptr<juce::FileChooser> chooser;
     float meterLevel = 0.0f;
     FileDialogs dialogs = FileDialogs::native();
+    // Only in the standalone application, which owns its audio device.
+    std::unique_ptr<DeviceWatch> deviceWatch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };

@@ -145,8 +145,9 @@ struct Columns
     std::array<std::array<float, width>, numSplits> sine, cosine;
 };
 
-// One row of packed 0x00rrggbb pixels.
-#if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__) && ! defined(__SANITIZE_ADDRESS__)
+// One row of packed 0x00rrggbb pixels. The clones' resolver runs before a
+// sanitizer's runtime has started, so sanitized builds keep the plain form.
+#if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__) && ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
 __attribute__ ((target_clones ("avx2", "default")))
 #endif
 void renderRow (const Frame& fr, int i, const Columns& columns, std::uint32_t* out) noexcept
@@ -288,7 +289,7 @@ std::vector<Tap> taps (int targetSize, int sourceSize)
     return result;
 }
 
-#if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__) && ! defined(__SANITIZE_ADDRESS__)
+#if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__) && ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
 __attribute__ ((target_clones ("avx2", "default")))
 #endif
 void blendRows (const juce::uint8* upper, const juce::uint8* lower, std::uint16_t weight, juce::uint8* out, std::size_t length) noexcept

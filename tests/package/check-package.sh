@@ -58,6 +58,19 @@ for library in libc6 libstdc++6 libasound2 libfreetype6 libx11-6; do
     esac
 done
 
+# JACK is suggested, never required: the standalone opens libjack itself, only
+# when the player chooses JACK.
+case "$depends" in
+    *jack*) fail "Depends names JACK, which the standalone only opens when chosen: $depends" ;;
+esac
+case "$(dpkg-deb -f "$deb" Suggests)" in
+    *jackd2*) ;;
+    *) fail "Suggests lacks jackd2: $(dpkg-deb -f "$deb" Suggests)" ;;
+esac
+if readelf -d "$work/root/usr/bin/kelo" | grep -q 'NEEDED.*libjack'; then
+    fail "the standalone links libjack, so it would not start without it"
+fi
+
 # Binaries are stripped, the programs and the manual page work from the copy.
 for binary in usr/bin/kelo usr/bin/kelo-cli usr/lib/lv2/KELO.lv2/libKELO.so; do
     file "$work/root/$binary" | grep -q ', stripped' || fail "$binary is not stripped"
