@@ -77,6 +77,31 @@ bool Effects::quieterThan (float level) const noexcept
 
 Stereo Effects::process (float inLeft, float inRight, const Controls& smoothed, const Genome& genes) noexcept
 {
+    const auto out = processHoldingWrites (inLeft, inRight, smoothed, genes);
+    saturateHeld();
+    write();
+    return out;
+}
+
+void Effects::saturateHeld() noexcept
+{
+    if (lanes)
+        saturateInLanes (held.saturators);
+    else
+        for (auto& x : held.saturators)
+            x = maths::tanh (x);
+}
+
+void Effects::write() noexcept
+{
+    combLeft.push (held.saturators[0]);
+    combRight.push (held.saturators[1]);
+    echoLeft.push (held.saturators[2] * held.echoFeedback + held.left);
+    echoRight.push (held.saturators[3] * held.echoFeedback + held.right);
+}
+
+Stereo Effects::processHoldingWrites (float inLeft, float inRight, const Controls& smoothed, const Genome& genes) noexcept
+{
     const float g8 = genes[8];
     const float g9 = genes[9];
     const float g19 = genes[19];
@@ -117,17 +142,9 @@ Stereo Effects::process (float inLeft, float inRight, const Controls& smoothed, 
     const float echoFeedback = 0.37f * g22 + 0.25f;
 
     // The combs' and the echo's saturators depend on none of each other's
-    // writes (the lines are apart), so they are formed together.
-    std::array<float, 4> saturated { feedback * cR + sL, feedback * cL + sR, eR, eL };
-    if (lanes)
-        saturateInLanes (saturated);
-    else
-        for (auto& x : saturated)
-            x = maths::tanh (x);
-    combLeft.push (saturated[0]);
-    combRight.push (saturated[1]);
-    echoLeft.push (saturated[2] * echoFeedback + aL);
-    echoRight.push (saturated[3] * echoFeedback + aR);
+    // writes (the lines are apart), so they are formed together; the halo
+    // reads none of these lines, so the writes may wait.
+    held = { { feedback * cR + sL, feedback * cL + sR, eR, eL }, echoFeedback, aL, aR };
 
     const float echoMix = (0.7f * g22 + 0.3f) * smoothed.space;
     const float bL = aL + eL * echoMix * 0.72f;

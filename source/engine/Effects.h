@@ -52,6 +52,25 @@ struct Effects
     // 20, 21 and 22 of the smoothed genome.
     [[nodiscard]] Stereo process (float inLeft, float inRight, const Controls& smoothed, const Genome& genes) noexcept;
 
+    // The combs' and the echo's writes of one sample: what their saturators
+    // take in, and what the echo adds after its saturator. Nothing the chain
+    // returns for that sample depends on them, so a caller may shape them in
+    // the same vector call as its own saturation.
+    struct Writes
+    {
+        std::array<float, 4> saturators {};
+        float echoFeedback = 0.0f;
+        float left = 0.0f;
+        float right = 0.0f;
+    };
+
+    // process() with the writes left in `held`: saturate held.saturators
+    // (saturateHeld() or any form with the same bits), then write().
+    [[nodiscard]] Stereo processHoldingWrites (float inLeft, float inRight, const Controls& smoothed, const Genome& genes) noexcept;
+    void saturateHeld() noexcept;
+    void write() noexcept;
+    Writes held;
+
 private:
     // tanh of each of four values in place, in one vector call.
     static void saturateInLanes (std::array<float, 4>& values) noexcept;

@@ -207,20 +207,24 @@ Stereo Engine::tick (const Controls& controls) noexcept
         }
     }
 
-    const auto wet = dcBlocker.process (effects.process (left, right, smoothed, genes));
+    const auto wet = dcBlocker.process (effects.processHoldingWrites (left, right, smoothed, genes));
     const float gain = smoothed.gain;
     float outLeft = wet.left * gain * 1.25f;
     float outRight = wet.right * gain * 1.25f;
     Stereo out;
     if (voicePath == VoicePath::lanes)
     {
-        tanhPair (outLeft, outRight);
+        // The output's saturation and the effects' four saturators are
+        // independent of each other: one vector call shapes all six.
+        tanhOfSix (outLeft, outRight, effects.held.saturators.data());
         out = { outLeft, outRight };
     }
     else
     {
+        effects.saturateHeld();
         out = { maths::tanh (outLeft), maths::tanh (outRight) };
     }
+    effects.write();
     if (restWhenSilent)
         listenForSilence (wet, out);
     return out;

@@ -47,8 +47,8 @@ struct VoiceLanes
 // two passes in `sum`. Only where voiceLanesSupported().
 void renderVoiceLanes (VoiceLanes& lanes, const VoiceTerms& terms, int count) noexcept;
 
-// tanh of a stereo pair at once, on SLEEF's four-lane AVX2 form (the same bits
-// as the scalar FMA form, at the cost of one call). Only where
-// voiceLanesSupported().
-void tanhPair (float& left, float& right) noexcept;
+// tanh of a stereo pair and of four more values at once, in place, on
+// SLEEF's eight-lane AVX2 form (the same bits as the scalar FMA form, at the
+// cost of one call). Only where voiceLanesSupported().
+void tanhOfSix (float& left, float& right, float* four) noexcept;
 } // namespace tsr
