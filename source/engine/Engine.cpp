@@ -336,16 +336,11 @@ void Engine::renderVoicesInLanes (const VoiceTerms& terms, std::array<float, num
     }
 }
 
-const Engine::Pan& Engine::panOf (std::size_t index) noexcept
+void Engine::refreshPan (std::size_t index) noexcept
 {
-    auto& pan = pans[index];
     const auto note = voices[index].note;
-    if (pan.note != note || pan.g15 != genes[15])
-    {
-        const float p = maths::sin (static_cast<float> (note) * 1.73f + genes[15] * 5.3f) * 0.33f + 0.5f;
-        pan = { note, genes[15], std::sqrt (1.0f - p), std::sqrt (p) };
-    }
-    return pan;
+    const float p = maths::sin (static_cast<float> (note) * 1.73f + genes[15] * 5.3f) * 0.33f + 0.5f;
+    pans[index] = { note, genes[15], std::sqrt (1.0f - p), std::sqrt (p) };
 }
 
 void Engine::startVoice (Voice& voice, int note, int channel, float velocity) noexcept

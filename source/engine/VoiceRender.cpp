@@ -203,14 +203,6 @@ bool Engine::startSample (Voice& voice, const VoiceTerms& terms) noexcept
     return true;
 }
 
-double Engine::bentFrequency (const Voice& voice) const noexcept
-{
-    const double bendRatio = voice.channel >= 1 && voice.channel <= numChannels
-                               ? static_cast<double> (bend[static_cast<std::size_t> (voice.channel - 1)])
-                               : 1.0;
-    return bendRatio * voice.frequency;
-}
-
 float Engine::renderCore (Voice& voice, double bentHz, const VoiceTerms& t) noexcept
 {
     const float level = voice.level;
@@ -339,14 +331,6 @@ float Engine::renderCore (Voice& voice, double bentHz, const VoiceTerms& t) noex
         sum = sum + maths::tanh (e) * 0.5f;
     }
     return sum;
-}
-
-float Engine::finishSample (const Voice& voice, float sum, const VoiceTerms& terms) const noexcept
-{
-    float result = terms.tremoloGain * (sum * voice.level * voice.velocity) * 0.15f;
-    if (sequenceActive)
-        result *= stepGain;
-    return result;
 }
 
 float Engine::render (Voice& voice) noexcept
