@@ -111,13 +111,23 @@ Stereo Effects::processHoldingWrites (float inLeft, float inRight, const Control
 
     // Shatter: the hold stretches and the word shortens as the control rises.
     const float shatter = smoothed.shatter;
-    crushPhase += 1.0f / ((170.0f * g20 + 15.0f) * (shatter * shatter) + 1.0f);
+    if (! (crush.valid && crush.shatter == shatter && crush.gene == g20))
+        refreshCrush (shatter, g20);
+    crushPhase += crush.step;
     if (crushPhase >= 1.0f)
     {
         crushPhase -= std::floor (crushPhase);
-        const float q = maths::exp2 (15.0f - (4.0f * g20 + 7.0f) * shatter);
-        heldLeft = std::round (inLeft * q) / q;
-        heldRight = std::round (inRight * q) / q;
+        const float q = crush.scale;
+        if (crush.inverse != 0.0f)
+        {
+            heldLeft = std::round (inLeft * q) * crush.inverse;
+            heldRight = std::round (inRight * q) * crush.inverse;
+        }
+        else
+        {
+            heldLeft = std::round (inLeft * q) / q;
+            heldRight = std::round (inRight * q) / q;
+        }
     }
     const float sL = inLeft + (heldLeft - inLeft) * shatter;
     const float sR = inRight + (heldRight - inRight) * shatter;
@@ -156,6 +166,25 @@ Stereo Effects::processHoldingWrites (float inLeft, float inRight, const Control
 
     const float haloMix = (0.75f * g21 + 0.25f) * smoothed.halo;
     return { bL + y.left * haloMix * 1.8f, bR + y.right * haloMix * 1.8f };
+}
+
+void Effects::refreshCrush (float shatter, float gene) noexcept
+{
+    // Equal controls (+0 and -0 included) give the same bits here, so the
+    // terms are reused until either moves.
+    crush.shatter = shatter;
+    crush.gene = gene;
+    crush.valid = true;
+    crush.step = 1.0f / ((170.0f * gene + 15.0f) * (shatter * shatter) + 1.0f);
+    crush.scale = maths::exp2 (15.0f - (4.0f * gene + 7.0f) * shatter);
+
+    // Dividing by a power of two and multiplying by its reciprocal round the
+    // same real number, so they agree bit for bit.
+    int exponent = 0;
+    const float mantissa = std::frexp (crush.scale, &exponent);
+    const bool powerOfTwo = std::isfinite (crush.scale) && mantissa == 0.5f;
+    const float inverse = powerOfTwo ? std::ldexp (1.0f, 1 - exponent) : 0.0f;
+    crush.inverse = powerOfTwo && std::isnormal (inverse) ? inverse : 0.0f;
 }
 
 Stereo Effects::halo (float bL, float bR, float damping, float feedback) noexcept

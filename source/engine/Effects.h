@@ -28,6 +28,20 @@ struct Effects
     float combDelay = 0.0f;
     float echoDelay = 0.0f;
 
+    // What the shatter derives from its control and gene 20 alone, kept while
+    // both stay the same: the hold's step, the word's scale and, when the
+    // scale is a power of two, its exact reciprocal (0 otherwise).
+    struct Crush
+    {
+        float shatter = 0.0f;
+        float gene = 0.0f;
+        bool valid = false;
+        float step = 1.0f;
+        float scale = 1.0f;
+        float inverse = 0.0f;
+    };
+    Crush crush;
+
     // Whether the four saturators run as one vector call and the halo's lines
     // in lanes (AVX2 and FMA with SLEEF's fused maths, the same bits as the
     // scalar forms); chosen in prepare, false for the scalar twins.
@@ -72,6 +86,8 @@ struct Effects
     Writes held;
 
 private:
+    void refreshCrush (float shatter, float gene) noexcept;
+
     // tanh of each of four values in place, in one vector call.
     static void saturateInLanes (std::array<float, 4>& values) noexcept;
 

@@ -13,6 +13,8 @@ namespace
 {
 constexpr double twoPi = 6.283185307179586;
 constexpr float pi = 3.14159265f;
+// Below this a released voice is inaudible and gives its slot back.
+constexpr float freeThreshold = 0.000025f;
 
 // 1 - e^(-1 / (T·sr)) and e^(-1 / (T·sr)) for a time constant of T seconds,
 // the exponential in double precision so long constants at high rates keep
@@ -237,6 +239,68 @@ Engine::VoicePath Engine::bestVoicePath() noexcept
              : VoicePath::scalar;
 }
 
+// Beside the voice loops, so that both paths fold it in.
+bool Engine::startSample (Voice& voice, const VoiceTerms& terms) noexcept
+{
+    const auto& g = genes;
+
+    // Gate: a closed pattern gate silences a held voice for this sample but
+    // keeps it alive for the next step.
+    bool gated = isGated (voice);
+    bool patternHeld = false;
+    if (gated && sequenceActive && ! gateOpen)
+    {
+        gated = false;
+        patternHeld = true;
+    }
+
+    const float releaseFactor = voice.quickEnvelope ? std::min (quickReleaseMul, releaseMul) : releaseMul;
+    if (gated)
+    {
+        switch (voice.stage)
+        {
+            case 0:
+            {
+                const float c = voice.quickEnvelope ? std::max (quickAttackCoef, attackCoef) : attackCoef;
+                voice.level = voice.level + (1.0f - voice.level) * c;
+                if (voice.level > 0.992f)
+                    voice.stage = 1;
+                break;
+            }
+            case 1:
+                voice.level = voice.level + (g[13] - voice.level) * decayCoef;
+                if (std::fabs (voice.level - g[13]) < 0.0001f)
+                    voice.stage = 2;
+                break;
+            case 2:
+                voice.level = voice.level + (g[13] - voice.level) * 0.003f;
+                break;
+            default:
+                voice.level = voice.level * releaseFactor;
+                break;
+        }
+    }
+    else
+    {
+        voice.stage = 3;
+        voice.level = voice.level * releaseFactor;
+        if (! patternHeld && voice.level < freeThreshold)
+        {
+            voice.note = -1;
+            return false;
+        }
+    }
+
+    if (sequenceActive && gated && gateOpen)
+    {
+        if (stepSlide)
+            voice.glide = voice.glide + (terms.glideTarget - voice.glide) * (acidStep ? glideCoef : 0.003f);
+        else
+            voice.glide = terms.glideTarget;
+    }
+    return true;
+}
+
 void Engine::renderVoices (const VoiceTerms& terms, std::array<float, numVoices>& outputs) noexcept
 {
     if (voicePath == VoicePath::lanes)
@@ -336,16 +400,11 @@ void Engine::renderVoicesInLanes (const VoiceTerms& terms, std::array<float, num
     }
 }
 
-const Engine::Pan& Engine::panOf (std::size_t index) noexcept
+void Engine::refreshPan (std::size_t index) noexcept
 {
-    auto& pan = pans[index];
     const auto note = voices[index].note;
-    if (pan.note != note || pan.g15 != genes[15])
-    {
-        const float p = maths::sin (static_cast<float> (note) * 1.73f + genes[15] * 5.3f) * 0.33f + 0.5f;
-        pan = { note, genes[15], std::sqrt (1.0f - p), std::sqrt (p) };
-    }
-    return pan;
+    const float p = maths::sin (static_cast<float> (note) * 1.73f + genes[15] * 5.3f) * 0.33f + 0.5f;
+    pans[index] = { note, genes[15], std::sqrt (1.0f - p), std::sqrt (p) };
 }
 
 void Engine::startVoice (Voice& voice, int note, int channel, float velocity) noexcept

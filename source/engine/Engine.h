@@ -240,7 +240,13 @@ private:
     std::array<LadderMemo, numVoices> ladderMemo {};
 
     void refreshCoefficients() noexcept;
-    [[nodiscard]] const Pan& panOf (std::size_t index) noexcept;
+    [[nodiscard]] const Pan& panOf (std::size_t index) noexcept
+    {
+        if (pans[index].note != voices[index].note || pans[index].g15 != genes[15])
+            refreshPan (index);
+        return pans[index];
+    }
+    void refreshPan (std::size_t index) noexcept;
 
     // Renders the voices that live through this sample into outputs, by voice
     // path.
@@ -259,4 +265,21 @@ private:
     // lines and filters, the clocks and phases at their start.
     void rest() noexcept;
 };
+
+// Small enough to be folded into the voice loops of both paths.
+inline double Engine::bentFrequency (const Voice& voice) const noexcept
+{
+    const double bendRatio = voice.channel >= 1 && voice.channel <= numChannels
+                               ? static_cast<double> (bend[static_cast<std::size_t> (voice.channel - 1)])
+                               : 1.0;
+    return bendRatio * voice.frequency;
+}
+
+inline float Engine::finishSample (const Voice& voice, float sum, const VoiceTerms& terms) const noexcept
+{
+    float result = terms.tremoloGain * (sum * voice.level * voice.velocity) * 0.15f;
+    if (sequenceActive)
+        result *= stepGain;
+    return result;
+}
 } // namespace tsr

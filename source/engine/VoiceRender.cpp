@@ -11,8 +11,6 @@ namespace
 {
 constexpr double twoPi = 6.283185307179586;
 
-// Below this a released voice is inaudible and gives its slot back.
-constexpr float freeThreshold = 0.000025f;
 
 // Chord intervals as frequency ratios, computed once in double so the
 // oscillators see exactly 2^(i/12).
@@ -140,75 +138,6 @@ VoiceTerms Engine::voiceTerms() const noexcept
     const float tremolo = maths::sin ((9.0f * g[18] + 1.0f) * static_cast<float> (lfoPhase));
     t.tremoloGain = 1.0f - (0.5f * tremolo + 0.5f) * tremoloDepth;
     return t;
-}
-
-bool Engine::startSample (Voice& voice, const VoiceTerms& terms) noexcept
-{
-    const auto& g = genes;
-
-    // Gate: a closed pattern gate silences a held voice for this sample but
-    // keeps it alive for the next step.
-    bool gated = isGated (voice);
-    bool patternHeld = false;
-    if (gated && sequenceActive && ! gateOpen)
-    {
-        gated = false;
-        patternHeld = true;
-    }
-
-    const float releaseFactor = voice.quickEnvelope ? std::min (quickReleaseMul, releaseMul) : releaseMul;
-    if (gated)
-    {
-        switch (voice.stage)
-        {
-            case 0:
-            {
-                const float c = voice.quickEnvelope ? std::max (quickAttackCoef, attackCoef) : attackCoef;
-                voice.level = voice.level + (1.0f - voice.level) * c;
-                if (voice.level > 0.992f)
-                    voice.stage = 1;
-                break;
-            }
-            case 1:
-                voice.level = voice.level + (g[13] - voice.level) * decayCoef;
-                if (std::fabs (voice.level - g[13]) < 0.0001f)
-                    voice.stage = 2;
-                break;
-            case 2:
-                voice.level = voice.level + (g[13] - voice.level) * 0.003f;
-                break;
-            default:
-                voice.level = voice.level * releaseFactor;
-                break;
-        }
-    }
-    else
-    {
-        voice.stage = 3;
-        voice.level = voice.level * releaseFactor;
-        if (! patternHeld && voice.level < freeThreshold)
-        {
-            voice.note = -1;
-            return false;
-        }
-    }
-
-    if (sequenceActive && gated && gateOpen)
-    {
-        if (stepSlide)
-            voice.glide = voice.glide + (terms.glideTarget - voice.glide) * (acidStep ? glideCoef : 0.003f);
-        else
-            voice.glide = terms.glideTarget;
-    }
-    return true;
-}
-
-double Engine::bentFrequency (const Voice& voice) const noexcept
-{
-    const double bendRatio = voice.channel >= 1 && voice.channel <= numChannels
-                               ? static_cast<double> (bend[static_cast<std::size_t> (voice.channel - 1)])
-                               : 1.0;
-    return bendRatio * voice.frequency;
 }
 
 float Engine::renderCore (Voice& voice, double bentHz, const VoiceTerms& t) noexcept
@@ -339,14 +268,6 @@ float Engine::renderCore (Voice& voice, double bentHz, const VoiceTerms& t) noex
         sum = sum + maths::tanh (e) * 0.5f;
     }
     return sum;
-}
-
-float Engine::finishSample (const Voice& voice, float sum, const VoiceTerms& terms) const noexcept
-{
-    float result = terms.tremoloGain * (sum * voice.level * voice.velocity) * 0.15f;
-    if (sequenceActive)
-        result *= stepGain;
-    return result;
 }
 
 float Engine::render (Voice& voice) noexcept
