@@ -75,12 +75,21 @@ void Engine::prepare (double rate)
 void Engine::reset() noexcept
 {
     legacy.reset();
-
-    for (auto& voice : voices)
-        voice = Voice {};
+    clearSound();
 
     sustain.fill (false);
     bend.fill (1.0f);
+    hostPlaying = false;
+    wasPlaying = false;
+    hostHasTempo = false;
+    resting = false;
+    quietSamples = 0;
+}
+
+void Engine::clearSound() noexcept
+{
+    for (auto& voice : voices)
+        voice = Voice {};
 
     effects.reset();
     dcBlocker.reset();
@@ -89,17 +98,12 @@ void Engine::reset() noexcept
     blockSample = 0;
     priorRhythm = 0;
     lastStep = noStep;
-    hostPlaying = false;
-    wasPlaying = false;
-    hostHasTempo = false;
     publishIdleStep();
 
     vibratoPhase = 0.0;
     lfoPhase = 0.0;
     noteCounter = 0;
     tickCount = 0;
-    resting = false;
-    quietSamples = 0;
 }
 
 void Engine::snap (const Controls& controls) noexcept

@@ -261,9 +261,13 @@ private:
     // and the effects hold nothing audible any more.
     void listenForSilence (Stereo wet, Stereo out) noexcept;
 
-    // What prepare and reset leave behind for the sound: free voices, cleared
-    // lines and filters, the clocks and phases at their start.
+    // Clears the sound and rests until something can sound again.
     void rest() noexcept;
+
+    // What prepare and reset leave behind for the sound: free voices, cleared
+    // lines and filters, the clocks and phases at their start. Host transport,
+    // pedal and bends are not sound and stay.
+    void clearSound() noexcept;
 };
 
 // Small enough to be folded into the voice loops of both paths.

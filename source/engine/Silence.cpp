@@ -52,23 +52,7 @@ void Engine::listenForSilence (Stereo wet, Stereo out) noexcept
 
 void Engine::rest() noexcept
 {
-    for (auto& voice : voices)
-        voice = Voice {};
-
-    effects.reset();
-    dcBlocker.reset();
-
-    freeStep = 0.0;
-    blockSample = 0;
-    priorRhythm = 0;
-    lastStep = noStep;
-    publishIdleStep();
-
-    vibratoPhase = 0.0;
-    lfoPhase = 0.0;
-    noteCounter = 0;
-    tickCount = 0;
-
+    clearSound();
     resting = true;
 }
 } // namespace tsr
