@@ -624,6 +624,17 @@ juce::MemoryBlock componentState (const juce::MemoryBlock& hostState)
     return component;
 }
 
+// The component state ends with JUCE's private-data trailer: a zero, the
+// private data, its little-endian 64-bit length and "JUCEPrivateData".
+// Where the zero before the private data stands.
+std::size_t privateDataTrailerStart (const juce::MemoryBlock& component)
+{
+    const auto size = component.getSize();
+    juce::uint64 privateSize = 0;
+    std::memcpy (&privateSize, static_cast<const char*> (component.getData()) + size - 15 - 8, 8);
+    return size - 15 - 8 - static_cast<std::size_t> (juce::ByteOrder::swapIfBigEndian (privateSize)) - 8;
+}
+
 juce::MemoryBlock withComponentState (const juce::MemoryBlock& hostState, const juce::MemoryBlock& component)
 {
     auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize()));
@@ -678,11 +689,8 @@ TEST (Vst3State, SurvivesEveryFlippedByteOfItsTrailer)
     ASSERT_GT (size, 100u);
     ASSERT_EQ (juce::String::fromUTF8 (static_cast<const char*> (component.getData()) + size - 15, 15), magic);
 
-    juce::uint64 privateSize = 0;
-    std::memcpy (&privateSize, static_cast<const char*> (component.getData()) + size - 15 - 8, 8);
-    privateSize = juce::ByteOrder::swapIfBigEndian (privateSize);
-    ASSERT_LT (privateSize, 1000u);
-    const auto trailerStart = size - 15 - 8 - static_cast<std::size_t> (privateSize) - 8;
+    const auto trailerStart = privateDataTrailerStart (component);
+    ASSERT_LT (size - trailerStart - 31, 1000u); // private data under 1000 bytes
 
     const auto expectedPeak = chordPeak (plugin);
     ASSERT_GT (expectedPeak, 0.01f);
@@ -729,10 +737,7 @@ TEST (Vst3State, IgnoresDeeplyNestedPrivateData)
     juce::MemoryBlock saved;
     plugin.getStateInformation (saved);
     const auto component = componentState (saved);
-    const auto size = component.getSize();
-    juce::uint64 privateSize = 0;
-    std::memcpy (&privateSize, static_cast<const char*> (component.getData()) + size - 15 - 8, 8);
-    const auto front = size - 15 - 8 - static_cast<std::size_t> (juce::ByteOrder::swapIfBigEndian (privateSize)) - 8;
+    const auto front = privateDataTrailerStart (component);
 
     // Each level: a type name, no properties, one child.
     juce::MemoryOutputStream deep;
@@ -809,10 +814,7 @@ TEST (Vst3State, SurvivesPrivateDataClaimingBillionsOfChildren)
     juce::MemoryBlock saved;
     plugin.getStateInformation (saved);
     const auto component = componentState (saved);
-    const auto size = component.getSize();
-    juce::uint64 privateSize = 0;
-    std::memcpy (&privateSize, static_cast<const char*> (component.getData()) + size - 15 - 8, 8);
-    const auto front = size - 15 - 8 - static_cast<std::size_t> (juce::ByteOrder::swapIfBigEndian (privateSize)) - 8;
+    const auto front = privateDataTrailerStart (component);
 
     // A tree "A" without properties claiming 1.4 billion children (the
     // fuzzer's count; with more, JUCE's growth overflows and reserves
